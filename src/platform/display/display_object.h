@@ -1,0 +1,225 @@
+// The display tree: display objects, containers and sprites.
+//
+// Ownership: a container owns its children through shared pointers; a child knows its parent
+// weakly (a raw pointer cleared on removal). Every change that alters what is shown marks the
+// object dirty; the renderer turns dirty objects into repainted boxes.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/events/event.h"
+#include "platform/geom.h"
+
+struct _cairo;
+
+namespace pf {
+
+class DisplayObjectContainer;
+class Stage;
+class Renderer;
+
+enum class Quality { Low, Medium, High };
+
+// What a render pass needs while it walks the tree.
+struct RenderContext {
+  _cairo* cr = nullptr;
+  ColorTransform colorTransform;  // concatenated down to the object being drawn
+  Quality quality = Quality::Medium;
+  Matrix deviceMatrix;  // object -> device pixels, for content that needs it (text, hinting)
+};
+
+class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
+ public:
+  DisplayObject();
+  ~DisplayObject() override;
+
+  // --- identity
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+
+  // --- transform (relative to the parent)
+  double x() const { return x_; }
+  double y() const { return y_; }
+  void setX(double v);
+  void setY(double v);
+  void setPosition(double x, double y);
+  double scaleX() const { return scaleX_; }
+  double scaleY() const { return scaleY_; }
+  void setScaleX(double v);
+  void setScaleY(double v);
+  void setScale(double v) { setScaleX(v), setScaleY(v); }
+  double rotation() const { return rotation_; }  // degrees
+  void setRotation(double deg);
+  // The full local matrix. Setting it keeps it exactly (skew included).
+  Matrix matrix() const;
+  void setMatrix(const Matrix& m);
+
+  // Width and height of the subtree's bounds in the parent's coordinates; setting them scales.
+  double width() const;
+  double height() const;
+  void setWidth(double w);
+  void setHeight(double h);
+
+  // --- appearance
+  bool visible() const { return visible_; }
+  void setVisible(bool v);
+  double alpha() const { return alpha_; }
+  void setAlpha(double a);
+  const ColorTransform& colorTransform() const { return colorTransform_; }
+  void setColorTransform(const ColorTransform& ct);
+  const std::optional<ColorMatrixFilter>& filter() const { return filter_; }
+  void setFilter(std::optional<ColorMatrixFilter> f);
+
+  // --- input
+  bool mouseEnabled() const { return mouseEnabled_; }
+  void setMouseEnabled(bool v) { mouseEnabled_ = v; }
+  // Shapes and bitmaps are not interactive: a press on them targets their nearest interactive
+  // ancestor. Containers, clips and text fields are.
+  virtual bool isInteractive() const { return false; }
+  bool buttonMode() const { return buttonMode_; }
+  void setButtonMode(bool v) { buttonMode_ = v; }
+  bool useHandCursor() const { return useHandCursor_; }
+  void setUseHandCursor(bool v) { useHandCursor_ = v; }
+
+  // --- tree
+  DisplayObjectContainer* parent() const { return parent_; }
+  Stage* stage() const;  // the stage this object is on, or null
+  DisplayObject* root() const;  // the topmost ancestor (the stage when on it)
+  EventDispatcher* eventParent() const override;
+
+  // --- coordinates
+  Matrix concatenatedMatrix() const;  // local -> stage units
+  Point localToGlobal(Point p) const;
+  Point globalToLocal(Point p) const;
+  // Bounds of this subtree in the coordinates of `space` (null: the stage / the root).
+  Rect getBounds(const DisplayObject* space) const;
+  // Local bounds of the whole subtree, in this object's own coordinates.
+  virtual Rect localBounds() const { return contentBounds(); }
+  // Hit test against a stage point: by bounds, or by the drawn shape when shapeFlag is set.
+  bool hitTestPoint(double stageX, double stageY, bool shapeFlag = false) const;
+
+  // --- content hooks for subclasses
+  // Bounds of this object's own drawing (not its children), local coordinates.
+  virtual Rect contentBounds() const { return {}; }
+  // Draws this object's own content in local coordinates (the context's matrix is set).
+  virtual void renderContent(RenderContext&) const {}
+  // Whether the own content covers a local point (shapeFlag: by shape, else by bounds).
+  virtual bool hitContent(Point local, bool shapeFlag) const;
+
+  // Marks this object as changed so that the next frame repaints it.
+  void markDirty();
+
+  // Frame hook: called once per frame for objects on the stage (clips advance their timeline).
+  virtual void onFrame() {}
+
+ protected:
+  std::shared_ptr<const void> retainForDispatch() const override;
+  void listenersChanged(const std::string& type, bool has) override;
+
+ private:
+  friend class DisplayObjectContainer;
+  friend class Renderer;
+  friend struct RendererAccess;
+  friend void renderObject(RenderContext&, const DisplayObject&, const Matrix&, const Rect*, bool);
+  friend class Stage;
+  void setParent(DisplayObjectContainer* p) { parent_ = p; }
+  void propagateChildDirty();
+
+  std::string name_;
+  double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+  std::optional<Matrix> explicitMatrix_;  // set when a matrix with skew was assigned
+  bool visible_ = true;
+  double alpha_ = 1;
+  ColorTransform colorTransform_;
+  std::optional<ColorMatrixFilter> filter_;
+  bool mouseEnabled_ = true;
+  bool buttonMode_ = false;
+  bool useHandCursor_ = true;
+  DisplayObjectContainer* parent_ = nullptr;
+
+  // Renderer bookkeeping: what this subtree covered on screen when last drawn.
+  bool selfDirty_ = true;
+  bool childDirty_ = true;
+  Rect drawnBounds_;  // device pixels, whole subtree
+  bool everDrawn_ = false;
+};
+
+using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
+
+class DisplayObjectContainer : public DisplayObject {
+ public:
+  ~DisplayObjectContainer() override;
+  bool isInteractive() const override { return true; }
+
+  int numChildren() const { return int(children_.size()); }
+  DisplayObject* addChild(DisplayObjectPtr child);
+  DisplayObject* addChildAt(DisplayObjectPtr child, int index);
+  DisplayObjectPtr removeChild(DisplayObject* child);
+  DisplayObjectPtr removeChildAt(int index);
+  void removeChildren();
+  DisplayObject* getChildAt(int index) const;
+  DisplayObject* getChildByName(const std::string& name) const;
+  DisplayObjectPtr childPtr(const DisplayObject* child) const;
+  int getChildIndex(const DisplayObject* child) const;
+  void setChildIndex(DisplayObject* child, int index);
+  void swapChildren(DisplayObject* a, DisplayObject* b);
+  bool contains(const DisplayObject* o) const;  // self or descendant
+  const std::vector<DisplayObjectPtr>& children() const { return children_; }
+
+  // Typed lookup of a named child; null when absent or of another kind.
+  template <class T>
+  T* child(const std::string& name) const {
+    return dynamic_cast<T*>(getChildByName(name));
+  }
+
+  bool mouseChildren() const { return mouseChildren_; }
+  void setMouseChildren(bool v) { mouseChildren_ = v; }
+
+  Rect localBounds() const override;
+  // The topmost interactive object under a stage point, following the shape of what is drawn.
+  // Returns null when nothing interactive is hit.
+  DisplayObject* hitTarget(Point stagePoint);
+
+ protected:
+  // Called after a child is inserted or removed (the timeline uses it).
+  virtual void childrenChanged() {}
+
+ private:
+  DisplayObject* findLeaf(Point stagePoint, const Matrix& parentToStage,
+                          DisplayObject** targetOut);
+  std::vector<DisplayObjectPtr> children_;
+  bool mouseChildren_ = true;
+};
+
+class Graphics;
+
+// A container with its own vector drawing underneath its children.
+class Sprite : public DisplayObjectContainer {
+ public:
+  Sprite();
+  ~Sprite() override;
+  Graphics& graphics();
+  const Graphics* graphicsIfAny() const { return graphics_.get(); }
+  Rect contentBounds() const override;
+  void renderContent(RenderContext& rc) const override;
+  bool hitContent(Point local, bool shapeFlag) const override;
+
+ private:
+  std::unique_ptr<Graphics> graphics_;
+};
+
+// Dispatches `type` to `obj` and all its descendants (parents first); used for stage arrival.
+void broadcastDown(DisplayObject* obj, const std::string& type);
+
+// Finds a descendant by a dot-joined path of instance names ("startUI.playBtn").
+DisplayObject* findByPath(DisplayObject* from, const std::string& path);
+template <class T>
+T* findAs(DisplayObject* from, const std::string& path) {
+  return dynamic_cast<T*>(findByPath(from, path));
+}
+
+}  // namespace pf

@@ -1,0 +1,224 @@
+#include "platform/display/renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/stage/stage.h"
+
+namespace pf {
+
+namespace {
+
+void setMatrix(cairo_t* cr, const Matrix& m) {
+  cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+  cairo_set_matrix(cr, &cm);
+}
+
+ColorTransform ownTransform(const DisplayObject& o) {
+  ColorTransform ct = o.colorTransform();
+  if (o.alpha() != 1) {
+    ct.alphaMultiplier *= o.alpha();
+    ct.alphaOffset *= o.alpha();
+  }
+  return ct;
+}
+
+// Applies a colour matrix to the premultiplied pixels of an image surface, in place.
+void filterSurface(cairo_surface_t* s, const ColorMatrixFilter& f) {
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  cairo_surface_flush(s);
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  uint8_t* data = cairo_image_surface_get_data(s);
+  if (!data) return;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = row[x];
+      double a = (p >> 24) & 0xFF;
+      if (a == 0 && f.matrix[19] <= 0) continue;
+      Rgba c{0, 0, 0, a};
+      if (a > 0) {
+        c.r = ((p >> 16) & 0xFF) * 255.0 / a;
+        c.g = ((p >> 8) & 0xFF) * 255.0 / a;
+        c.b = (p & 0xFF) * 255.0 / a;
+      }
+      c = f.apply(c);
+      double k = c.a / 255.0;
+      row[x] = (uint32_t(std::lround(c.a)) << 24) | (uint32_t(std::lround(c.r * k)) << 16) |
+               (uint32_t(std::lround(c.g * k)) << 8) | uint32_t(std::lround(c.b * k));
+    }
+  }
+  cairo_surface_mark_dirty(s);
+}
+
+}  // namespace
+
+void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& parentDevice,
+                  const Rect* cull, bool applyOwn) {
+  if (applyOwn && !o.visible()) return;
+  if (cull && o.everDrawn_ && !o.drawnBounds_.intersects(*cull)) return;
+  Matrix dev = applyOwn ? parentDevice * o.matrix() : parentDevice;
+  ColorTransform saved = rc.colorTransform;
+  if (applyOwn) rc.colorTransform = ColorTransform::concat(ownTransform(o), saved);
+  if (rc.colorTransform.alphaMultiplier <= 0 && rc.colorTransform.alphaOffset <= 0) {
+    rc.colorTransform = saved;
+    return;
+  }
+  cairo_t* cr = rc.cr;
+  bool group = applyOwn && o.filter().has_value();
+  if (group) cairo_push_group(cr);
+
+  setMatrix(cr, dev);
+  rc.deviceMatrix = dev;
+  o.renderContent(rc);
+  if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+    for (auto& child : c->children()) renderObject(rc, *child, dev, cull, true);
+
+  if (group) {
+    cairo_pattern_t* pat = cairo_pop_group(cr);
+    cairo_surface_t* s = nullptr;
+    if (cairo_pattern_get_surface(pat, &s) == CAIRO_STATUS_SUCCESS && s)
+      filterSurface(s, *o.filter());
+    cairo_identity_matrix(cr);
+    cairo_set_source(cr, pat);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pat);
+  }
+  rc.colorTransform = saved;
+}
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+void Renderer::ensureSurface(int w, int h) {
+  if (surface_ && w == w_ && h == h_) return;
+  if (surface_) cairo_surface_destroy(surface_);
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  w_ = w;
+  h_ = h;
+  fullNext_ = true;
+}
+
+Rect Renderer::drawnBoundsOf(const DisplayObject& o) {
+  return o.everDrawn_ ? o.drawnBounds_ : Rect{};
+}
+
+// Brings the on-screen bounds of a subtree up to date and reports what changed. `recompute`:
+// an ancestor's transform or content changed, so bounds are recomputed even where nothing is
+// dirty; `covered`: an ancestor already damaged its whole old and new area.
+struct RendererAccess {
+  static void run(Stage& stage, DisplayObject& o, const Matrix& parentDev, bool recompute,
+                  bool covered) {
+    bool dirty = o.selfDirty_ || recompute || !o.everDrawn_;
+    if (!dirty && !o.childDirty_) return;
+    bool damageHere = (o.selfDirty_ || !o.everDrawn_) && !covered;
+    if (damageHere && o.everDrawn_) stage.addDamage(o.drawnBounds_);
+    if (!o.visible()) {
+      // Nothing of an invisible subtree is drawn; its children are brought up to date when it
+      // shows again (showing it marks it dirty).
+      o.drawnBounds_ = {};
+      o.everDrawn_ = true;
+      o.selfDirty_ = false;
+      return;
+    }
+    Matrix dev = parentDev * o.matrix();
+    Rect b = dev.mapRect(o.contentBounds());
+    if (auto* c = dynamic_cast<DisplayObjectContainer*>(&o)) {
+      bool childRecompute = dirty;  // this object's transform or content may have moved
+      for (auto& child : c->children()) {
+        run(stage, *child, dev, childRecompute, covered || damageHere);
+        if (child->visible()) b = b.unite(child->drawnBounds_);
+      }
+    }
+    o.drawnBounds_ = b;
+    o.everDrawn_ = true;
+    o.selfDirty_ = false;
+    o.childDirty_ = false;
+    if (damageHere) stage.addDamage(b);
+  }
+};
+
+const std::vector<Rect>& Renderer::render(Stage& stage) {
+  ensureSurface(stage.windowWidth(), stage.windowHeight());
+  Matrix win = stage.windowMatrix();
+  // The stage itself is the root; its own matrix is the identity.
+  RendererAccess::run(stage, stage, win, fullNext_, fullNext_);
+  if (fullNext_) stage.damageAll();
+  fullNext_ = false;
+  w_rects_ = stage.pendingDamage();
+  stage.clearDamage();
+  if (w_rects_.empty()) return w_rects_;
+
+  cairo_t* cr = cairo_create(surface_);
+  uint32_t bg = stage.backgroundColor();
+  for (const Rect& r : w_rects_) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0,
+                         (bg & 0xFF) / 255.0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    RenderContext rc;
+    rc.cr = cr;
+    rc.quality = stage.quality();
+    renderObject(rc, stage, win, &r, false);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface_);
+  return w_rects_;
+}
+
+const std::vector<Rect>& Renderer::renderFull(Stage& stage) {
+  fullNext_ = true;
+  return render(stage);
+}
+
+void Renderer::drawTree(_cairo* cr, const DisplayObject& root, const Matrix& m,
+                        const ColorTransform& ct, Quality q) {
+  RenderContext rc;
+  rc.cr = cr;
+  rc.quality = q;
+  rc.colorTransform = ct;
+  cairo_save(cr);
+  cairo_matrix_t base;
+  cairo_get_matrix(cr, &base);
+  Matrix b{base.xx, base.yx, base.xy, base.yy, base.x0, base.y0};
+  renderObject(rc, root, b * m, nullptr, false);
+  cairo_restore(cr);
+}
+
+const uint8_t* Renderer::pixels() const {
+  return surface_ ? cairo_image_surface_get_data(surface_) : nullptr;
+}
+int Renderer::stride() const { return surface_ ? cairo_image_surface_get_stride(surface_) : 0; }
+
+uint32_t Renderer::pixel(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= w_ || y >= h_) return 0;
+  uint32_t p = reinterpret_cast<const uint32_t*>(pixels() + y * stride())[x];
+  uint32_t a = p >> 24;
+  if (a == 0) return 0;
+  if (a == 255) return p;
+  auto div = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+  return (a << 24) | (div((p >> 16) & 0xFF) << 16) | (div((p >> 8) & 0xFF) << 8) | div(p & 0xFF);
+}
+
+bool Renderer::writePng(const std::string& path) const {
+  return surface_ && cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+double Renderer::lastPaintedArea() const {
+  double a = 0;
+  for (auto& r : w_rects_) a += r.area();
+  return a;
+}
+
+}  // namespace pf

@@ -1,0 +1,59 @@
+// Cairo rendering of the display tree into an ARGB32 window buffer, repainting only what
+// changed since the previous frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/display/display_object.h"
+
+struct _cairo_surface;
+
+namespace pf {
+
+class Stage;
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Repaints what changed on `stage` since the last call (everything the first time or after
+  // a resize). Returns the window areas painted; empty for an idle frame.
+  const std::vector<Rect>& render(Stage& stage);
+  // Repaints everything.
+  const std::vector<Rect>& renderFull(Stage& stage);
+
+  int width() const { return w_; }
+  int height() const { return h_; }
+  _cairo_surface* surface() const { return surface_; }
+  const uint8_t* pixels() const;
+  int stride() const;
+  uint32_t pixel(int x, int y) const;  // 0xAARRGGBB straight
+  bool writePng(const std::string& path) const;
+
+  // Draws `root`'s content and its children (not its own transform) through `m`.
+  static void drawTree(_cairo* cr, const DisplayObject& root, const Matrix& m,
+                       const ColorTransform& ct, Quality q);
+
+  // What `o`'s subtree covered on screen when last drawn (device pixels); empty if never.
+  static Rect drawnBoundsOf(const DisplayObject& o);
+
+  // Painted area of the last frame, in device pixels (sum of boxes).
+  double lastPaintedArea() const;
+
+ private:
+  void ensureSurface(int w, int h);
+  std::vector<Rect> w_rects_;
+  _cairo_surface* surface_ = nullptr;
+  int w_ = 0, h_ = 0;
+  bool fullNext_ = true;
+};
+
+// Walks the tree and draws it (shared by the renderer and BitmapData::draw).
+void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& parentDevice,
+                  const Rect* cullDevice, bool applyOwn = true);
+
+}  // namespace pf

@@ -1,0 +1,274 @@
+#include "platform/stage/stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pf {
+
+Stage::Stage(int authoredWidth, int authoredHeight)
+    : stageW_(authoredWidth), stageH_(authoredHeight), winW_(authoredWidth),
+      winH_(authoredHeight) {
+  setName("stage");
+}
+
+Stage::~Stage() = default;
+
+void Stage::setWindowSize(int w, int h) {
+  w = std::max(1, w);
+  h = std::max(1, h);
+  if (w == winW_ && h == winH_) return;
+  winW_ = w;
+  winH_ = h;
+  damageAll();
+  markDirty();
+  dispatchEvent(Event(ev::RESIZE));
+}
+
+Matrix Stage::windowMatrix() const {
+  double sx = double(winW_) / stageW_, sy = double(winH_) / stageH_;
+  switch (scaleMode_) {
+    case ScaleMode::ExactFit:
+      return Matrix::scale(sx, sy);
+    case ScaleMode::NoScale:
+      return {};
+    case ScaleMode::ShowAll: {
+      double s = std::min(sx, sy);
+      if (alignTopLeft_) return Matrix::scale(s, s);
+      return {s, 0, 0, s, (winW_ - stageW_ * s) / 2, (winH_ - stageH_ * s) / 2};
+    }
+  }
+  return Matrix::scale(sx, sy);
+}
+
+void Stage::setQuality(Quality q) {
+  if (quality_ == q) return;
+  quality_ = q;
+  damageAll();
+}
+
+void Stage::setScaleMode(ScaleMode m) {
+  if (scaleMode_ == m) return;
+  scaleMode_ = m;
+  damageAll();
+  markDirty();
+}
+
+void Stage::setBackgroundColor(uint32_t rgb) {
+  background_ = rgb & 0xFFFFFF;
+  damageAll();
+}
+
+void Stage::addDamage(const Rect& deviceRect) {
+  Rect r = deviceRect.outset(1).intersect({0, 0, double(winW_), double(winH_)});
+  if (r.empty()) return;
+  // Merge with any box it touches, repeatedly, so the list stays small and disjoint-ish.
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t i = 0; i < damage_.size(); ++i) {
+      if (damage_[i].intersects(r) || damage_[i].outset(8).intersects(r)) {
+        r = r.unite(damage_[i]);
+        damage_.erase(damage_.begin() + long(i));
+        merged = true;
+        break;
+      }
+    }
+  }
+  damage_.push_back(r);
+  if (damage_.size() > 24) {
+    Rect all;
+    for (auto& d : damage_) all = all.unite(d);
+    damage_ = {all};
+  }
+}
+
+void Stage::damageAll() { damage_ = {Rect{0, 0, double(winW_), double(winH_)}}; }
+
+Point Stage::toStage(double wx, double wy) const {
+  return windowMatrix().inverted().apply({wx, wy});
+}
+
+DisplayObjectPtr Stage::hitPtr(Point p) {
+  DisplayObject* t = hitTarget(p);
+  if (!t) return std::static_pointer_cast<DisplayObject>(shared_from_this());
+  return t->shared_from_this();
+}
+
+void Stage::dispatchMouse(const DisplayObjectPtr& target, const char* type, Point p, int touchId,
+                          bool bubbles) {
+  MouseEvent e(type, bubbles, p.x, p.y);
+  Point local = target->globalToLocal(p);
+  e.localX = local.x;
+  e.localY = local.y;
+  e.touchId = touchId;
+  target->dispatchEvent(e);
+}
+
+void Stage::updateCursor(const DisplayObjectPtr& target) {
+  CursorShape c = CursorShape::Arrow;
+  for (DisplayObject* o = target.get(); o && o != this; o = o->parent())
+    if (o->buttonMode() && o->useHandCursor()) {
+      c = CursorShape::Hand;
+      break;
+    }
+  cursor_ = c;
+}
+
+void Stage::updateHover(Point p, const DisplayObjectPtr& target) {
+  std::vector<DisplayObjectPtr> now;
+  for (DisplayObject* o = target.get(); o && o != this; o = o->parent())
+    now.push_back(o->shared_from_this());
+  std::vector<DisplayObjectPtr> before;
+  for (auto& w : hoverChain_)
+    if (auto s = w.lock()) before.push_back(s);
+  auto has = [](const std::vector<DisplayObjectPtr>& v, const DisplayObject* o) {
+    return std::any_of(v.begin(), v.end(), [o](auto& x) { return x.get() == o; });
+  };
+  hoverChain_.clear();
+  for (auto& o : now) hoverChain_.push_back(o);
+  hover_ = target;
+  // Out of what was left, innermost first; over what was entered, outermost first.
+  for (auto& o : before)
+    if (!has(now, o.get())) dispatchMouse(o, ev::ROLL_OUT, p, 0, false);
+  for (auto it = now.rbegin(); it != now.rend(); ++it)
+    if (!has(before, it->get())) dispatchMouse(*it, ev::ROLL_OVER, p, 0, false);
+  updateCursor(target);
+}
+
+void Stage::pointerDown(double wx, double wy, int touchId) {
+  Point p = toStage(wx, wy);
+  pointerDownStage(p.x, p.y, touchId);
+}
+void Stage::pointerMove(double wx, double wy, int touchId) {
+  Point p = toStage(wx, wy);
+  pointerMoveStage(p.x, p.y, touchId);
+}
+void Stage::pointerUp(double wx, double wy, int touchId) {
+  Point p = toStage(wx, wy);
+  pointerUpStage(p.x, p.y, touchId);
+}
+
+void Stage::pointerDownStage(double sx, double sy, int touchId) {
+  Point p{sx, sy};
+  mouse_ = p;
+  auto keep = shared_from_this();
+  DisplayObjectPtr target = hitPtr(p);
+  updateHover(p, target);
+  pressed_ = true;
+  pressTarget_ = target;
+  dispatchMouse(target, ev::MOUSE_DOWN, p, touchId);
+}
+
+void Stage::pointerMoveStage(double sx, double sy, int touchId) {
+  Point p{sx, sy};
+  mouse_ = p;
+  auto keep = shared_from_this();
+  DisplayObjectPtr target = hitPtr(p);
+  updateHover(p, target);
+  dispatchMouse(target, ev::MOUSE_MOVE, p, touchId);
+}
+
+void Stage::pointerUpStage(double sx, double sy, int touchId) {
+  Point p{sx, sy};
+  mouse_ = p;
+  auto keep = shared_from_this();
+  DisplayObjectPtr target = hitPtr(p);
+  updateHover(p, target);
+  DisplayObjectPtr pressed = pressTarget_.lock();
+  pressed_ = false;
+  pressTarget_.reset();
+  dispatchMouse(target, ev::MOUSE_UP, p, touchId);
+  // A tap: the release lands on the object that took the press, or inside it.
+  if (pressed) {
+    auto* pc = dynamic_cast<DisplayObjectContainer*>(pressed.get());
+    bool inside = pressed == target || (pc && pc->contains(target.get()));
+    if (inside && (pressed.get() == this || pressed->stage() == this))
+      dispatchMouse(pressed, ev::CLICK, p, touchId);
+  }
+}
+
+void Stage::pointerLeave() {
+  auto keep = shared_from_this();
+  updateHover(mouse_, std::static_pointer_cast<DisplayObject>(shared_from_this()));
+}
+
+void Stage::showSystemPointer() { pointerVisible_ = true; }
+void Stage::hideSystemPointer() { pointerVisible_ = false; }
+
+// ---------------------------------------------------------------- multi-touch
+
+void Stage::touchBegin(int id, double wx, double wy) {
+  fingers_[id] = Finger{{wx, wy}};
+  if (fingers_.size() == 1) {
+    primaryFinger_ = id;
+    pointerDown(wx, wy, id);
+  }
+  gestureActive_ = fingers_.size() >= 2;
+}
+
+void Stage::touchMove(int id, double wx, double wy) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  if (fingers_.size() >= 2) {
+    auto a = fingers_.begin(), b = std::next(a);
+    Point pa = a->second.win, pb = b->second.win;
+    double spanX0 = std::abs(pa.x - pb.x), spanY0 = std::abs(pa.y - pb.y);
+    double dist0 = std::hypot(pa.x - pb.x, pa.y - pb.y);
+    Point mid0{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
+    it->second.win = {wx, wy};
+    pa = a->second.win, pb = b->second.win;
+    double spanX1 = std::abs(pa.x - pb.x), spanY1 = std::abs(pa.y - pb.y);
+    double dist1 = std::hypot(pa.x - pb.x, pa.y - pb.y);
+    Point mid1{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
+    // Per-axis factors; an axis along which the fingers are nearly level follows the distance.
+    double d = dist0 > 1 ? dist1 / dist0 : 1;
+    double fx = spanX0 > 10 ? spanX1 / spanX0 : d;
+    double fy = spanY0 > 10 ? spanY1 / spanY0 : d;
+    if (std::abs(fx - 1) > 1e-9 || std::abs(fy - 1) > 1e-9) zoomGesture(fx, fy, mid1.x, mid1.y);
+    double dx = mid1.x - mid0.x, dy = mid1.y - mid0.y;
+    if (dx != 0 || dy != 0) panGesture(dx, dy, mid1.x, mid1.y);
+  } else {
+    it->second.win = {wx, wy};
+  }
+  if (id == primaryFinger_) pointerMove(wx, wy, id);
+}
+
+void Stage::touchEnd(int id, double wx, double wy) {
+  auto it = fingers_.find(id);
+  if (it == fingers_.end()) return;
+  fingers_.erase(it);
+  if (id == primaryFinger_) {
+    primaryFinger_ = -1;
+    pointerUp(wx, wy, id);
+  }
+  gestureActive_ = fingers_.size() >= 2;
+}
+
+void Stage::zoomGesture(double scaleX, double scaleY, double wx, double wy) {
+  Point p = toStage(wx, wy);
+  auto keep = shared_from_this();
+  DisplayObjectPtr target = hitPtr(p);
+  GestureEvent e(ev::GESTURE_ZOOM, p.x, p.y);
+  e.scaleX = scaleX;
+  e.scaleY = scaleY;
+  target->dispatchEvent(e);
+}
+
+void Stage::panGesture(double dx, double dy, double wx, double wy) {
+  Point p = toStage(wx, wy);
+  auto keep = shared_from_this();
+  DisplayObjectPtr target = hitPtr(p);
+  Point d = windowMatrix().inverted().applyDelta({dx, dy});
+  GestureEvent e(ev::GESTURE_PAN, p.x, p.y);
+  e.offsetX = d.x;
+  e.offsetY = d.y;
+  target->dispatchEvent(e);
+}
+
+bool Stage::appKey(AppKey key, int keyCode) {
+  auto keep = shared_from_this();
+  KeyboardEvent e(ev::KEY_DOWN, key, keyCode);
+  return dispatchEvent(e);
+}
+
+}  // namespace pf

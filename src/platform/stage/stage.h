@@ -1,0 +1,117 @@
+// The stage: root of the display tree, authored size, exact-fit stretch to the window,
+// rendering quality, and the routing of pointer, gesture and key input.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/display/display_object.h"
+
+namespace pf {
+
+enum class ScaleMode { ExactFit, NoScale, ShowAll };
+enum class CursorShape { Arrow, Hand };
+
+class Stage : public DisplayObjectContainer {
+ public:
+  Stage(int authoredWidth = 1024, int authoredHeight = 768);
+  ~Stage() override;
+
+  // Authored size in stage units; the window size in device pixels.
+  int stageWidth() const { return stageW_; }
+  int stageHeight() const { return stageH_; }
+  int windowWidth() const { return winW_; }
+  int windowHeight() const { return winH_; }
+  void setWindowSize(int w, int h);
+  // Stage units -> window pixels (the exact-fit stretch: each axis scaled on its own).
+  Matrix windowMatrix() const;
+
+  double frameRate() const { return frameRate_; }
+  void setFrameRate(double fps) { frameRate_ = fps; }
+  Quality quality() const { return quality_; }
+  void setQuality(Quality q);
+  ScaleMode scaleMode() const { return scaleMode_; }
+  void setScaleMode(ScaleMode m);
+  bool alignTopLeft() const { return alignTopLeft_; }
+  void setAlignTopLeft(bool v) { alignTopLeft_ = v; }
+  bool fullScreen() const { return fullScreen_; }
+  void setFullScreen(bool v) { fullScreen_ = v; }
+  uint32_t backgroundColor() const { return background_; }
+  void setBackgroundColor(uint32_t rgb);
+
+  // --- damage (device pixels) collected for the next frame
+  void addDamage(const Rect& deviceRect);
+  void damageAll();
+  const std::vector<Rect>& pendingDamage() const { return damage_; }
+  void clearDamage() { damage_.clear(); }
+
+  // --- pointer input, in window pixels (backends) or stage units (the *Stage variants)
+  void pointerDown(double wx, double wy, int touchId = 0);
+  void pointerMove(double wx, double wy, int touchId = 0);
+  void pointerUp(double wx, double wy, int touchId = 0);
+  void pointerDownStage(double sx, double sy, int touchId = 0);
+  void pointerMoveStage(double sx, double sy, int touchId = 0);
+  void pointerUpStage(double sx, double sy, int touchId = 0);
+  // Pointer left the window: rolls out of everything.
+  void pointerLeave();
+  Point mousePosition() const { return mouse_; }  // stage units
+  bool pointerDownNow() const { return pressTarget_.lock() != nullptr || pressed_; }
+
+  // --- multi-touch: fingers in window pixels. The first finger also drives the pointer; two
+  // fingers give zoom gestures (per-event scale factors) and pan gestures (movement).
+  void touchBegin(int id, double wx, double wy);
+  void touchMove(int id, double wx, double wy);
+  void touchEnd(int id, double wx, double wy);
+  // Desktop zoom (mouse wheel, trackpad pinch): one zoom event with the given factors.
+  void zoomGesture(double scaleX, double scaleY, double wx, double wy);
+  void panGesture(double dx, double dy, double wx, double wy);
+
+  // --- keys: dispatched on the stage with listener priorities; returns true when no listener
+  // prevented the default (the caller then performs the key's default action).
+  bool appKey(AppKey key, int keyCode = 0);
+
+  // --- pointer look
+  CursorShape cursor() const { return cursor_; }
+  bool systemPointerVisible() const { return pointerVisible_; }
+  void showSystemPointer();
+  void hideSystemPointer();
+
+  // The object the pointer is over (hit target), or null.
+  DisplayObject* hoverTarget() const { return hover_.lock().get(); }
+
+ private:
+  Point toStage(double wx, double wy) const;
+  DisplayObjectPtr hitPtr(Point p);
+  void updateHover(Point p, const DisplayObjectPtr& target);
+  void dispatchMouse(const DisplayObjectPtr& target, const char* type, Point p, int touchId,
+                     bool bubbles = true);
+  void updateCursor(const DisplayObjectPtr& target);
+
+  int stageW_, stageH_;
+  int winW_, winH_;
+  double frameRate_ = 30;
+  Quality quality_ = Quality::Medium;
+  ScaleMode scaleMode_ = ScaleMode::ExactFit;
+  bool alignTopLeft_ = true;
+  bool fullScreen_ = false;
+  uint32_t background_ = 0xFFFFFF;
+  std::vector<Rect> damage_;
+
+  Point mouse_;
+  bool pressed_ = false;
+  std::weak_ptr<DisplayObject> pressTarget_;
+  std::weak_ptr<DisplayObject> hover_;
+  std::vector<std::weak_ptr<DisplayObject>> hoverChain_;  // target and ancestors, target first
+  CursorShape cursor_ = CursorShape::Arrow;
+  bool pointerVisible_ = true;
+
+  struct Finger {
+    Point win;
+  };
+  std::map<int, Finger> fingers_;
+  int primaryFinger_ = -1;
+  bool gestureActive_ = false;
+};
+
+}  // namespace pf

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "platform/display/clip.h"
+#include "platform/display/graphics.h"
+#include "platform/runtime.h"
+
+using namespace pf;
+
+namespace {
+
+// A picture-like tree: a container with two region clips (white squares) and line work (a
+// black stroke over the border between them) drawn on top, not a clip.
+struct Picture {
+  Runtime rt;
+  std::shared_ptr<MovieClip> mc = std::make_shared<MovieClip>();
+  std::shared_ptr<MovieClip> left = std::make_shared<MovieClip>();
+  std::shared_ptr<MovieClip> right = std::make_shared<MovieClip>();
+  std::shared_ptr<Shape> lines = std::make_shared<Shape>();
+  Picture() {
+    mc->setName("mc");
+    left->setName("left");
+    right->setName("right");
+    for (auto* r : {left.get(), right.get()}) {
+      r->graphics().beginFill(0xFFFFFF);
+      r->graphics().drawRect(0, 0, 100, 100);
+    }
+    right->setX(100);
+    lines->graphics().lineStyle(6, 0x000000);
+    lines->graphics().moveTo(100, 0);
+    lines->graphics().lineTo(100, 100);
+    mc->addChild(left);
+    mc->addChild(right);
+    mc->addChild(lines);
+    mc->setPosition(50, 40);
+    rt.stage().addChild(mc);
+  }
+  DisplayObject* at(double x, double y) { return rt.stage().hitTarget({x, y}); }
+};
+
+TEST(HitTest, ShapeOverClipTargetsTheNearestInteractiveAncestor) {
+  Picture p;
+  EXPECT_EQ(p.at(50 + 20, 40 + 50), p.left.get());
+  EXPECT_EQ(p.at(50 + 180, 40 + 50), p.right.get());
+  // On the line: the shape is not interactive, so its parent takes the press, not a region.
+  EXPECT_EQ(p.at(50 + 101, 40 + 50), p.mc.get());
+  EXPECT_EQ(p.at(10, 10), nullptr);
+}
+
+TEST(HitTest, InputEnablingPerObjectAndPerSubtree) {
+  Picture p;
+  p.left->setMouseEnabled(false);  // presses on it fall through to what lies below
+  EXPECT_EQ(p.at(50 + 20, 40 + 50), nullptr);
+  p.left->setMouseEnabled(true);
+  p.mc->setMouseChildren(false);  // the container takes presses for all of its children
+  EXPECT_EQ(p.at(50 + 20, 40 + 50), p.mc.get());
+  p.mc->setMouseChildren(true);
+  p.right->setVisible(false);
+  EXPECT_EQ(p.at(50 + 180, 40 + 50), nullptr);
+}
+
+TEST(HitTest, ByBoundsAndByShape) {
+  Runtime rt;
+  auto s = std::make_shared<Sprite>();
+  s->graphics().beginFill(0xFF0000);
+  s->graphics().drawCircle(50, 50, 50);
+  s->setPosition(100, 100);
+  rt.stage().addChild(s);
+  // The corner of the circle's box is inside the bounds but outside the shape.
+  EXPECT_TRUE(s->hitTestPoint(105, 105, false));
+  EXPECT_FALSE(s->hitTestPoint(105, 105, true));
+  EXPECT_TRUE(s->hitTestPoint(150, 150, true));
+  EXPECT_EQ(rt.stage().hitTarget({105, 105}), nullptr);
+  EXPECT_EQ(rt.stage().hitTarget({150, 150}), s.get());
+}
+
+TEST(HitTest, TransformsAndCoordinates) {
+  Runtime rt;
+  auto outer = std::make_shared<Sprite>();
+  auto inner = std::make_shared<Sprite>();
+  outer->setPosition(100, 50);
+  outer->setScale(2);
+  inner->setPosition(10, 10);
+  inner->graphics().beginFill(0);
+  inner->graphics().drawRect(0, 0, 10, 10);
+  outer->addChild(inner);
+  rt.stage().addChild(outer);
+  EXPECT_EQ(inner->localToGlobal({5, 5}), (Point{130, 80}));
+  EXPECT_EQ(inner->globalToLocal({130, 80}), (Point{5, 5}));
+  Rect b = inner->getBounds(nullptr);
+  EXPECT_DOUBLE_EQ(b.x, 120);
+  EXPECT_DOUBLE_EQ(b.w, 20);
+  EXPECT_EQ(rt.stage().hitTarget({135, 85}), inner.get());
+  EXPECT_DOUBLE_EQ(outer->width(), 20);
+  outer->setWidth(40);
+  EXPECT_DOUBLE_EQ(outer->scaleX(), 4);
+}
+
+TEST(Pointer, TapRollAndHandCursor) {
+  Runtime rt;
+  auto btn = std::make_shared<Sprite>();
+  btn->graphics().beginFill(0x00FF00);
+  btn->graphics().drawRect(0, 0, 100, 50);
+  btn->setButtonMode(true);
+  rt.stage().addChild(btn);
+  std::vector<std::string> got;
+  for (const char* t : {ev::ROLL_OVER, ev::ROLL_OUT, ev::MOUSE_DOWN, ev::MOUSE_UP, ev::CLICK})
+    btn->addEventListener(t, [&got, t](Event&) { got.push_back(t); });
+  Stage& st = rt.stage();
+  st.pointerMoveStage(10, 10);
+  EXPECT_EQ(st.cursor(), CursorShape::Hand);
+  st.pointerDownStage(10, 10);
+  st.pointerUpStage(20, 20);
+  st.pointerMoveStage(300, 300);
+  EXPECT_EQ(st.cursor(), CursorShape::Arrow);
+  // Pressed on the button but released outside it: no tap.
+  st.pointerDownStage(10, 10);
+  st.pointerUpStage(300, 300);
+  EXPECT_EQ(got, (std::vector<std::string>{"rollOver", "mouseDown", "mouseUp", "click",
+                                           "rollOut", "rollOver", "mouseDown", "rollOut"}));
+}
+
+TEST(Pointer, WindowStretchMapsToStageUnits) {
+  RuntimeOptions o;
+  o.windowWidth = 2048;
+  o.windowHeight = 384;  // exact fit: x doubled, y halved
+  Runtime rt(o);
+  auto s = std::make_shared<Sprite>();
+  s->graphics().beginFill(0);
+  s->graphics().drawRect(500, 500, 20, 20);
+  rt.stage().addChild(s);
+  bool tapped = false;
+  s->addEventListener(ev::CLICK, [&](Event& e) {
+    auto& m = static_cast<MouseEvent&>(e);
+    tapped = m.stageX == 510 && m.stageY == 510;
+  });
+  rt.stage().pointerDown(1020, 255);
+  rt.stage().pointerUp(1020, 255);
+  EXPECT_TRUE(tapped);
+}
+
+TEST(Gestures, TwoFingersGiveZoomWithPerAxisFactorsAndPan) {
+  Runtime rt;
+  std::vector<std::pair<double, double>> zooms;
+  std::vector<std::pair<double, double>> pans;
+  rt.stage().addEventListener(ev::GESTURE_ZOOM, [&](Event& e) {
+    auto& g = static_cast<GestureEvent&>(e);
+    zooms.push_back({g.scaleX, g.scaleY});
+  });
+  rt.stage().addEventListener(ev::GESTURE_PAN, [&](Event& e) {
+    auto& g = static_cast<GestureEvent&>(e);
+    pans.push_back({g.offsetX, g.offsetY});
+  });
+  Stage& st = rt.stage();
+  st.touchBegin(1, 400, 300);
+  st.touchBegin(2, 600, 400);
+  st.touchMove(2, 700, 400);  // horizontal span 200 -> 300, vertical 100 -> 100
+  ASSERT_EQ(zooms.size(), 1u);
+  EXPECT_DOUBLE_EQ(zooms[0].first, 1.5);
+  EXPECT_DOUBLE_EQ(zooms[0].second, 1.0);
+  ASSERT_EQ(pans.size(), 1u);
+  EXPECT_DOUBLE_EQ(pans[0].first, 50);  // the midpoint moved 50 to the right
+  st.touchEnd(2, 700, 400);
+  st.touchMove(1, 420, 300);  // one finger: no gesture
+  EXPECT_EQ(zooms.size(), 1u);
+  st.touchEnd(1, 420, 300);
+}
+
+TEST(Keys, PrioritiesAndCancellableDefault) {
+  Runtime rt;
+  std::vector<std::string> order;
+  rt.stage().addEventListener(ev::KEY_DOWN, [&](Event&) { order.push_back("dialog"); }, false, 0);
+  rt.stage().addEventListener(
+      ev::KEY_DOWN,
+      [&](Event& e) {
+        order.push_back("promo");
+        if (static_cast<KeyboardEvent&>(e).key == AppKey::Menu) {
+          e.preventDefault();
+          e.stopImmediatePropagation();
+        }
+      },
+      false, 100);
+  EXPECT_TRUE(rt.stage().appKey(AppKey::Back));
+  EXPECT_FALSE(rt.stage().appKey(AppKey::Menu));
+  EXPECT_EQ(order, (std::vector<std::string>{"promo", "dialog", "promo"}));
+}
+
+}  // namespace
