@@ -122,6 +122,19 @@ void DisplayObject::setFilter(std::optional<ColorMatrixFilter> f) {
   markDirty();
 }
 
+void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& m) {
+  if (auto old = mask_.lock()) {
+    --old->maskRefs_;
+    old->markDirty();
+  }
+  mask_ = m;
+  if (m) {
+    ++m->maskRefs_;
+    m->markDirty();
+  }
+  markDirty();
+}
+
 Stage* DisplayObject::stage() const { return dynamic_cast<Stage*>(root()); }
 
 DisplayObject* DisplayObject::root() const {
@@ -349,7 +362,8 @@ DisplayObject* DisplayObjectContainer::findLeaf(Point p, const Matrix& parentToS
   Matrix m = parentToStage * matrix();
   for (int i = numChildren() - 1; i >= 0; --i) {
     DisplayObject* c = children_[size_t(i)].get();
-    if (!c->visible()) continue;
+    if (!c->visible() || c->isMask()) continue;
+    if (DisplayObject* mk = c->mask(); mk && !mk->hitTestPoint(p.x, p.y, true)) continue;
     if (auto* cc = dynamic_cast<DisplayObjectContainer*>(c)) {
       if (cc->findLeaf(p, m, targetOut)) return *targetOut;
       continue;

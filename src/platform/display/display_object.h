@@ -74,6 +74,12 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   const std::optional<ColorMatrixFilter>& filter() const { return filter_; }
   void setFilter(std::optional<ColorMatrixFilter> f);
 
+  // A mask limits what of this object shows, and where it takes input, to the filled shapes
+  // of another display object (usually a sibling). The mask itself is not drawn.
+  void setMask(const std::shared_ptr<DisplayObject>& m);
+  DisplayObject* mask() const { return mask_.lock().get(); }
+  bool isMask() const { return maskRefs_ > 0; }
+
   // --- input
   bool mouseEnabled() const { return mouseEnabled_; }
   void setMouseEnabled(bool v) { mouseEnabled_ = v; }
@@ -137,6 +143,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   ColorTransform colorTransform_;
   std::optional<ColorMatrixFilter> filter_;
   bool mouseEnabled_ = true;
+  std::weak_ptr<DisplayObject> mask_;
+  int maskRefs_ = 0;
   bool buttonMode_ = false;
   bool useHandCursor_ = true;
   DisplayObjectContainer* parent_ = nullptr;

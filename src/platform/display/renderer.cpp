@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/graphics.h"
 #include "platform/stage/stage.h"
 
 namespace pf {
@@ -54,11 +55,61 @@ void filterSurface(cairo_surface_t* s, const ColorMatrixFilter& f) {
   cairo_surface_mark_dirty(s);
 }
 
+// Clips the context to the filled shapes of `mask`'s subtree; `toDevice` maps the mask's
+// coordinates to the device.
+void clipToMask(cairo_t* cr, const DisplayObject& mask, const Matrix& toDevice) {
+  struct Walk {
+    static void add(cairo_t* cr, const DisplayObject& o, const Matrix& m) {
+      const Graphics* g = nullptr;
+      if (auto* sh = dynamic_cast<const Shape*>(&o)) g = &sh->graphics();
+      if (auto* sp = dynamic_cast<const Sprite*>(&o)) g = sp->graphicsIfAny();
+      if (g) {
+        setMatrix(cr, m);
+        for (auto& p : g->paths()) {
+          if (!p.fill || p.commands.size() < 2) continue;
+          for (auto& c : p.commands) {
+            switch (c.op) {
+              case PathCommand::Op::Move:
+                cairo_move_to(cr, c.x1, c.y1);
+                break;
+              case PathCommand::Op::Line:
+                cairo_line_to(cr, c.x1, c.y1);
+                break;
+              case PathCommand::Op::Curve: {
+                double cx, cy;
+                cairo_get_current_point(cr, &cx, &cy);
+                cairo_curve_to(cr, cx + 2.0 / 3.0 * (c.x1 - cx), cy + 2.0 / 3.0 * (c.y1 - cy),
+                               c.x2 + 2.0 / 3.0 * (c.x1 - c.x2), c.y2 + 2.0 / 3.0 * (c.y1 - c.y2),
+                               c.x2, c.y2);
+                break;
+              }
+              case PathCommand::Op::Cubic:
+                cairo_curve_to(cr, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3);
+                break;
+              case PathCommand::Op::Close:
+                cairo_close_path(cr);
+                break;
+            }
+          }
+          cairo_close_path(cr);
+        }
+      }
+      if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+        for (auto& k : c->children())
+          if (k->visible()) add(cr, *k, m * k->matrix());
+    }
+  };
+  cairo_new_path(cr);
+  Walk::add(cr, mask, toDevice);
+  cairo_identity_matrix(cr);
+  cairo_clip(cr);
+}
+
 }  // namespace
 
 void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& parentDevice,
                   const Rect* cull, bool applyOwn) {
-  if (applyOwn && !o.visible()) return;
+  if (applyOwn && (!o.visible() || o.isMask())) return;
   if (cull && o.everDrawn_ && !o.drawnBounds_.intersects(*cull)) return;
   Matrix dev = applyOwn ? parentDevice * o.matrix() : parentDevice;
   ColorTransform saved = rc.colorTransform;
@@ -68,6 +119,13 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
     return;
   }
   cairo_t* cr = rc.cr;
+  const DisplayObject* mask = applyOwn ? o.mask() : nullptr;
+  if (mask) {
+    // The mask in device space: through this object's own coordinates.
+    Matrix maskToDev = dev * o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
+    cairo_save(cr);
+    clipToMask(cr, *mask, maskToDev);
+  }
   bool group = applyOwn && o.filter().has_value();
   if (group) cairo_push_group(cr);
 
@@ -87,6 +145,7 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
     cairo_paint(cr);
     cairo_pattern_destroy(pat);
   }
+  if (mask) cairo_restore(cr);
   rc.colorTransform = saved;
 }
 

@@ -140,3 +140,27 @@ TEST(Bitmaps, ShownBitmapRepaintsWhenItsPixelsChange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Masks, ShowAndTakeInputOnlyInsideTheMask) {
+  Runtime rt;
+  auto holder = std::make_shared<Sprite>();
+  auto content = square(0, 0, 200, 0xFF0000);
+  auto window = square(50, 50, 100, 0xFFFFFF);
+  holder->addChild(window);
+  holder->addChild(content);
+  content->setMask(window);
+  rt.stage().addChild(holder);
+  rt.renderer().render(rt.stage());
+  EXPECT_EQ(rt.renderer().pixel(100, 100) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(rt.renderer().pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);  // outside the window
+  EXPECT_EQ(rt.stage().hitTarget({100, 100}), content.get());
+  EXPECT_EQ(rt.stage().hitTarget({20, 20}), nullptr);  // the mask is neither drawn nor hit
+  content->setX(-60);  // the content moves under the still window
+  rt.renderer().render(rt.stage());
+  EXPECT_EQ(rt.renderer().pixel(145, 100) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(rt.renderer().pixel(135, 100) & 0xFFFFFF, 0xFF0000u);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// A console reporter that also remembers each benchmark's time, so that a benchmark program
+// can print the ratios between its own measurements and their peers' after the run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
+        times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Time per iteration of a benchmark by its full name; negative when it did not run.
+  double time(const std::string& name) const {
+    auto it = times_.find(name);
+    return it == times_.end() ? -1 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+// Prints "label: a / b = ratio (target ...)" when both ran.
+inline void printRatio(const RecordingReporter& r, const std::string& label, const std::string& a,
+                       const std::string& b, const char* target) {
+  double ta = r.time(a), tb = r.time(b);
+  if (ta < 0 || tb <= 0) return;
+  std::printf("%-44s %10.4f  (%s)\n", label.c_str(), ta / tb, target);
+}
+
+}  // namespace bench
