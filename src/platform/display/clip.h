@@ -4,6 +4,9 @@
 // from outside, kept while the play head stays inside, and removed when it leaves. Children that
 // code adds with addChild are not the timeline's and stay until code removes them.
 // Frame scripts run each time their frame is entered (by play or by goto).
+// A clip starts stopped on its first frame: code calls play(), or the art marks the clip to
+// play (see docs/art.md), so that state clips (button looks, holders of pictures) never run
+// through their frames by accident.
 #pragma once
 
 #include <functional>
@@ -64,7 +67,7 @@ class MovieClip : public Sprite {
   int totalFrames_ = 1;
   int currentFrame_ = 1;
   bool started_ = false;
-  bool playing_ = true;
+  bool playing_ = false;
   bool inScript_ = false;
   int pendingGoto_ = 0;
   std::vector<TimelineChild> timeline_;

@@ -73,6 +73,9 @@ TEST(Timeline, ScriptsRunOnEnteringTheirFrame) {
   });
   rt.stage().addChild(c);
   c->startTimeline();
+  rt.runFrames(2);
+  EXPECT_EQ(c->currentFrame(), 1) << "clips start stopped";
+  c->play();
   rt.runFrames(5);  // plays 2, 3 and stops there
   EXPECT_EQ(c->currentFrame(), 3);
   EXPECT_FALSE(c->isPlaying());
@@ -110,6 +113,7 @@ TEST(Timeline, AClipOffTheStageDoesNotPlay) {
   auto c = std::make_shared<MovieClip>();
   c->setTotalFrames(10);
   c->startTimeline();
+  c->play();
   rt.runFrames(3);
   EXPECT_EQ(c->currentFrame(), 1);
   rt.stage().addChild(c);

@@ -1,0 +1,91 @@
+#include "app/ButtonClips.h"
+
+#include "app/Main.h"
+#include "app/shell_hooks.h"
+#include "platform/art/symbol_library.h"
+#include "platform/text/text_field.h"
+
+LabelButton::LabelButton(std::string key) : key_(std::move(key)) {
+  addFrameScript(1, [this] { firstFrame(); });
+}
+
+void LabelButton::look(int frame) {
+  if (auto* bg = child<pf::MovieClip>("bgMC")) bg->gotoAndStop(frame);
+}
+
+void LabelButton::firstFrame() {
+  stop();
+  auto* txt = child<pf::TextField>("txt");
+  shell::locTx(txt, key_, 2, "caseUp");
+  look(1);
+  setButtonMode(true);
+  if (txt) txt->setMouseEnabled(false);  // presses on the label reach the button
+  on(pf::ev::ROLL_OVER, "look", [this](pf::Event&) { look(2); });
+  on(pf::ev::ROLL_OUT, "look", [this](pf::Event&) { look(1); });
+  on(pf::ev::MOUSE_DOWN, "look", [this](pf::Event&) {
+    look(3);
+    // The next release anywhere restores the normal look, also one off the button.
+    pf::Stage* st = stage();
+    if (!st) return;
+    std::weak_ptr<pf::DisplayObject> self = weak_from_this();
+    st->on(pf::ev::MOUSE_UP, "labelButtonRelease" + std::to_string(uintptr_t(this)),
+           [self, st, key = "labelButtonRelease" + std::to_string(uintptr_t(this))](pf::Event&) {
+             st->removeEventListener(pf::ev::MOUSE_UP, key);
+             if (auto s = self.lock()) static_cast<LabelButton*>(s.get())->look(1);
+           });
+  });
+}
+
+ResetPrompt::ResetPrompt() {
+  addFrameScript(1, [this] {
+    stop();
+    auto* txt = child<pf::TextField>("txt");
+    shell::locTx(txt, "IDS_TR_RESET", 2, "caseUp");
+    setButtonMode(true);
+    if (txt) txt->setMouseEnabled(false);
+  });
+}
+
+OverwritePrompt::OverwritePrompt() {
+  addFrameScript(1, [this] {
+    stop();
+    shell::locTx(child<pf::TextField>("txt"), "IDS_TR_OVERWRITE", 2, "caseUp");
+  });
+}
+
+Intro::Intro() {
+  addFrameScript(1, [this] { play(); });
+  addFrameScript(LAST_FRAME, [this] {
+    stop();
+    dispatchEvent(pf::Event(Main::START_END, true));
+  });
+}
+
+PrivacyText::PrivacyText() {
+  addFrameScript(1, [this] {
+    on(pf::ev::MOUSE_DOWN, "privacy", [this](pf::Event&) { shell::showPrivacyPolicy(parent()); });
+  });
+}
+
+void registerButtonClips() {
+  auto& lib = pf::SymbolLibrary::instance();
+  struct Labelled {
+    const char* symbol;
+    const char* key;
+  };
+  static const Labelled labelled[] = {
+      {"PlayButton", "IDS_TR_PLAY"},   {"MoreGamesButton", "IDS_TR_MORE_GAMES"},
+      {"ShowButton", "IDS_TR_SHOW"},   {"ResetButton", "IDS_TR_RESET"},
+      {"MenuButton", "IDS_TR_MENU"},   {"ReplayButton", "IDS_TR_REPLAY"},
+      {"SaveButton", "IDS_TR_SAVE"},   {"BackButton", "IDS_TR_BACK"},
+      {"YesButton", "IDS_TR_YES"},     {"NoButton", "IDS_TR_NO"},
+  };
+  for (const Labelled& l : labelled) {
+    std::string key = l.key;
+    lib.registerClass(l.symbol, [key] { return std::make_shared<LabelButton>(key); });
+  }
+  lib.registerClass("ResetPrompt", [] { return std::make_shared<ResetPrompt>(); });
+  lib.registerClass("OverwritePrompt", [] { return std::make_shared<OverwritePrompt>(); });
+  lib.registerClass("Intro", [] { return std::make_shared<Intro>(); });
+  lib.registerClass("PrivacyText", [] { return std::make_shared<PrivacyText>(); });
+}

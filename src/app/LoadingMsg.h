@@ -1,0 +1,15 @@
+// The wait message: a centred message raised on top of everything for the moment it takes to
+// open a picture or the selection overlay.
+#pragma once
+
+#include "platform/display/clip.h"
+
+class LoadingMsg : public pf::MovieClip {
+ public:
+  // Builds itself from the art "WaitMc", centred on the stage, hidden and off the display.
+  static std::shared_ptr<LoadingMsg> create();
+  // Shown: on top of the stage with the current loading text and "..."; hidden: off the
+  // display.
+  void show(bool v);
+  bool shown() const { return visible() && parent() != nullptr; }
+};

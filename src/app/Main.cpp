@@ -1,0 +1,371 @@
+#include "app/Main.h"
+
+#include <cmath>
+
+#include "app/LoadingMsg.h"
+#include "app/SelectUI.h"
+#include "app/shell_hooks.h"
+#include "canvas/ColorBar.h"
+#include "canvas/DrawUI.h"
+#include "canvas/PublicData.h"
+#include "canvas/hooks.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/text/text_field.h"
+
+Ref<pf::Stage> Main::STAGE;
+int Main::zoomingNow = 0;
+
+namespace {
+constexpr uint32_t kYellow = 0xFFFF00;
+
+void hide(pf::DisplayObject* o) {
+  if (o) o->setVisible(false);
+}
+void show(pf::DisplayObject* o) {
+  if (o) o->setVisible(true);
+}
+}  // namespace
+
+Main::Main() {
+  setName("Main");
+  addFrameScript(1, [this] { frame1(); });
+  addFrameScript(2, [this] { frame2(); });
+  addEventListener(START_END, [this](pf::Event&) { onStartEnd(); });
+  addEventListener(pf::ev::ADDED_TO_STAGE, [this](pf::Event& e) {
+    if (e.target() == this) onAddedToStage();
+  });
+}
+
+Main::~Main() {
+  if (preloaderTickId_) removeEventListener(preloaderTickId_);
+}
+
+template <class F>
+void Main::later(double ms, F fn) {
+  std::weak_ptr<pf::DisplayObject> self = weak_from_this();
+  pf::setTimeout(
+      [self, fn] {
+        if (self.lock()) fn();
+      },
+      ms);
+}
+
+void Main::onAddedToStage() {
+  PublicData::main = std::static_pointer_cast<Main>(shared_from_this());
+  pf::Stage* st = stage();
+  STAGE = std::static_pointer_cast<pf::Stage>(st->shared_from_this());
+  _loadingMc = LoadingMsg::create();
+  // Two-finger gestures set the flag that tells a drag of the picture from a stroke; every
+  // press and release clears it.
+  st->on(pf::ev::GESTURE_ZOOM, "main", [](pf::Event&) { zoomingNow = 2; });
+  st->on(pf::ev::GESTURE_PAN, "main", [](pf::Event&) { zoomingNow = 2; });
+  st->on(pf::ev::MOUSE_DOWN, "main", [](pf::Event&) { zoomingNow = 0; });
+  st->on(pf::ev::MOUSE_UP, "main", [](pf::Event&) { zoomingNow = 0; });
+}
+
+// ---------------------------------------------------------------- preloader
+
+void Main::frame1() {
+  if (!PublicData::main) PublicData::main = std::static_pointer_cast<Main>(shared_from_this());
+  // The catalogue, the advert manager, the promotion client, the rate prompt and the
+  // interstitial service are created here as their parts arrive.
+  if (pf::Stage* st = stage()) {
+    st->setAlignTopLeft(true);
+    st->setScaleMode(pf::ScaleMode::ExactFit);
+    st->setFullScreen(true);
+  }
+  stop();
+  totalFrameToLoad = frameLoaded = percentage = 0;
+  delaycount = 5;
+  if (auto* t = pf::findAs<pf::TextField>(this, "bar_content.Loader_txt")) t->setText("");
+  if (auto* bar = pf::findByPath(this, "bar_content.loadbar.bar")) bar->setScaleX(0);
+  interstitialSkip = 0;
+  preloaderActive = true;
+  timerPreloader = std::make_unique<pf::Timer>(delaycount * 1000.0, 1);
+  timerPreloader->addEventListener(pf::ev::TIMER_COMPLETE, [this](pf::Event&) {
+    preloaderActive = false;
+    interstitialSkip = 1;
+  });
+  timerPreloader->start();
+  if (!preloaderTickId_)
+    preloaderTickId_ =
+        addEventListener(pf::ev::ENTER_FRAME, [this](pf::Event&) { preloaderTick(); });
+  shell::locTx(pf::findAs<pf::TextField>(this, "bar_content.loading"), "IDS_TR_LOADING", 1,
+               "caseUp");
+  shell::locTx(pf::findAs<pf::TextField>(this, "bar_content.wait"), "IDS_TR_PLEASE_WAIT", 1,
+               "caseNo");
+}
+
+void Main::preloaderTick() {
+  try {
+    pf::Stage* st = stage();
+    totalFrameToLoad = (st ? st->frameRate() : 30) * delaycount;
+    frameLoaded += 1;
+    percentage = frameLoaded / totalFrameToLoad;
+    int whole = int(std::floor(percentage * 100));
+    if (auto* t = pf::findAs<pf::TextField>(this, "bar_content.Loader_txt"))
+      t->setText(std::to_string(whole) + "%");
+    if (auto* bar = pf::findByPath(this, "bar_content.loadbar.bar")) bar->setScaleX(percentage);
+    if (whole >= 100) {
+      removeEventListener(preloaderTickId_);
+      preloaderTickId_ = 0;
+      intervalWaitLoadGame = std::make_unique<pf::Timer>(1000, 0);
+      intervalWaitLoadGame->addEventListener(pf::ev::TIMER, [this](pf::Event&) {
+        if (interstitialSkip != 1) return;
+        preloaderActive = false;
+        intervalWaitLoadGame->stop();
+        init();
+      });
+      intervalWaitLoadGame->start();
+    }
+  } catch (const std::exception& e) {
+    pf::devLog(std::string("[Main] preloader tick: ") + e.what());  // the next tick goes on
+  }
+}
+
+// ---------------------------------------------------------------- start screen
+
+void Main::init() {
+  stop();
+  gotoAndStop(2);
+  if (PublicData::drawRecordArr.empty())
+    for (int i = 0; i < 10; ++i)
+      PublicData::drawRecordArr.push_back(std::make_shared<SlotRecord>());
+  shell::initSoundButton(getChildByName("soundBtn"));
+}
+
+void Main::frame2() {
+  // The rate prompt is asked here once adverts and rating are part of the game.
+}
+
+void Main::onStartEnd() {
+  auto* playBtn = pf::findByPath(this, "startUI.playBtn");
+  if (!playBtn) return;
+  playBtn->on(pf::ev::CLICK, "play", [this](pf::Event&) {
+    shell::hidePrivacyBar();
+    // Without advert support the advert before play is skipped.
+    hooks::click();
+    initGame();
+  });
+}
+
+// ---------------------------------------------------------------- colouring screen
+
+void Main::initGame() {
+  gotoAndStop(3);
+  hide(getChildByName("saveUI"));
+  hide(getChildByName("seBar"));
+  hide(getChildByName("handMC"));
+  if (auto* save = child<pf::MovieClip>("saveUI")) {
+    if (auto* more = save->getChildByName("moreBtn"))
+      more->on(pf::ev::CLICK, "shell", [this](pf::Event&) { btnLinkHandler(); });
+    if (auto* back = save->getChildByName("backBtn"))
+      back->on(pf::ev::CLICK, "shell", [this](pf::Event&) { hide(getChildByName("saveUI")); });
+  }
+  if (auto* sel = child<SelectUI>("selectUI")) {
+    sel->selectDrawBack = [this](int id) { preSelectDrawBack(id); };
+    if (auto* more = sel->getChildByName("moreBtn"))
+      more->on(pf::ev::CLICK, "shell", [this](pf::Event&) { btnLinkHandler(); });
+    sel->setVisible(true);
+  }
+  if (_loadingMc) _loadingMc->show(false);
+}
+
+void Main::preSelectDrawBack(int pId) {
+  if (_loadingMc) _loadingMc->show(true);
+  later(100, [this, pId] {
+    hide(getChildByName("selectUI"));
+    PublicData::curDrawId = pId - 1;
+    PublicData::curRecordObj = std::make_shared<SlotRecord>();
+    showGame();
+  });
+}
+
+void Main::showGame() {
+  gotoAndStop(3);
+  hide(getChildByName("saveUI"));
+  shell::retirePencilLayer();
+  auto* drawMC = child<DrawUI>("drawMC");
+  if (drawMC) {
+    drawMC->gotoAndStop(PublicData::curDrawId + 1);
+    drawMC->initDraw();
+  }
+  shell::initPalette();
+  hide(getChildByName("seBar"));
+  hide(getChildByName("handMC"));
+  ColorBar::currColor = kYellow;
+  changeHandMC(1);
+  PublicData::selectColorArr.clear();
+  selectColorBack();
+  if (drawMC) shell::createPencilLayer(pf::findByPath(drawMC, "mc.baseMC"));
+  goGame();
+  if (_loadingMc) _loadingMc->show(false);
+}
+
+void Main::goGame() {
+  gotoAndStop(3);
+  hide(getChildByName("pointMC"));
+  wireColouringButtons();
+  hide(getChildByName("seBar"));
+  zoomHome();
+  setDrawInput(true);
+  if (auto* hand = child<pf::MovieClip>("handMC")) {
+    hand->setMouseEnabled(false);
+    hand->setMouseChildren(false);
+    hand->setVisible(true);
+    hand->gotoAndStop(PublicData::penId);
+  }
+  followPointer();
+  goColorBack();
+  hooks::refreshColor();
+  if (auto* drawMC = child<DrawUI>("drawMC")) hooks::updateIco(*drawMC);
+}
+
+void Main::wireColouringButtons() {
+  auto wire = [this](const char* name, auto fn) {
+    if (auto* b = getChildByName(name)) {
+      b->setButtonMode(true);
+      b->on(pf::ev::CLICK, "shell", [fn](pf::Event&) { fn(); });
+    }
+  };
+  wire("menuBtn", [this] { menu(); });
+  wire("showBtn", [this] { showScreen(); });
+  wire("resetBtn", [this] {
+    hooks::click();
+    if (auto* p = getChildByName("pointMC")) p->setVisible(!p->visible());
+  });
+  wire("moreBtn", [this] { btnLinkHandler(); });
+  wire("largeBtn", [] { shell::zoomIn(); });
+  wire("smallBtn", [] { shell::zoomOut(); });
+  wire("seBtn", [this] { show(getChildByName("seBar")); });
+  if (auto* prompt = child<pf::MovieClip>("pointMC")) {
+    if (auto* yes = prompt->getChildByName("replayBtn")) {
+      yes->setButtonMode(true);
+      yes->on(pf::ev::CLICK, "shell", [this](pf::Event&) { resetPicture(); });
+    }
+    if (auto* no = prompt->getChildByName("noBtn")) {
+      no->setButtonMode(true);
+      no->on(pf::ev::CLICK, "shell", [this](pf::Event&) {
+        hooks::click();
+        hide(getChildByName("pointMC"));
+      });
+    }
+  }
+  if (auto* close = pf::findByPath(this, "seBar.closeBtn"))
+    close->on(pf::ev::CLICK, "shell", [this](pf::Event&) { hide(getChildByName("seBar")); });
+}
+
+void Main::resetPicture() {
+  hide(getChildByName("pointMC"));
+  shell::clearPencilLayer();
+  zoomHome();
+  auto* drawMC = child<DrawUI>("drawMC");
+  if (drawMC) {
+    drawMC->resetColor();
+    hooks::updateIco(*drawMC);
+  }
+  ColorBar::currColor = kYellow;
+  selectColorBack();
+}
+
+void Main::zoomHome() {
+  PublicData::scaleNum = 0;
+  auto* drawMC = child<DrawUI>("drawMC");
+  if (!drawMC) return;
+  if (auto* c = drawMC->mc()) c->setScale(1);
+  drawMC->changeSite();
+}
+
+void Main::setDrawInput(bool on) {
+  if (auto* drawMC = getChildByName("drawMC")) {
+    drawMC->setMouseEnabled(on);
+    if (auto* c = dynamic_cast<pf::DisplayObjectContainer*>(drawMC)) c->setMouseChildren(on);
+  }
+}
+
+void Main::followPointer() {
+  auto* drawMC = getChildByName("drawMC");
+  if (!drawMC) return;
+  drawMC->on(pf::ev::ROLL_OVER, "cursor", [this](pf::Event&) {
+    if (getChildByName("handMC") && STAGE) STAGE->hideSystemPointer();
+  });
+  drawMC->on(pf::ev::ROLL_OUT, "cursor", [](pf::Event&) {
+    if (STAGE) STAGE->showSystemPointer();
+  });
+  drawMC->on(pf::ev::MOUSE_MOVE, "cursor", [this, drawMC](pf::Event& e) {
+    auto& m = static_cast<pf::MouseEvent&>(e);
+    if (auto* hand = getChildByName("handMC")) {
+      if (STAGE) STAGE->hideSystemPointer();
+      pf::Point p = globalToLocal({m.stageX, m.stageY});
+      hand->setPosition(p.x, p.y);
+    }
+    pf::Point local = drawMC->globalToLocal({m.stageX, m.stageY});
+    hooks::setIcoPos(std::trunc(local.x), std::trunc(local.y));
+  });
+}
+
+void Main::menu() {
+  if (_loadingMc) _loadingMc->show(true);
+  hooks::click();
+  later(100, [this] {
+    hooks::click();
+    gotoAndStop(3);
+    show(getChildByName("selectUI"));
+    hide(getChildByName("seBar"));
+    hide(getChildByName("handMC"));
+    if (_loadingMc) _loadingMc->show(false);
+  });
+}
+
+// ---------------------------------------------------------------- show screen
+
+void Main::showScreen() {
+  hooks::click();
+  // The interstitial advert of the show screen is requested here once adverts are there.
+  gotoAndStop(4);
+  zoomHome();
+  setDrawInput(false);
+  auto wire = [this](const char* name, auto fn) {
+    if (auto* b = getChildByName(name)) {
+      b->setButtonMode(true);
+      b->on(pf::ev::CLICK, "shell", [fn](pf::Event&) { fn(); });
+    }
+  };
+  wire("backBtn", [this] { goGame(); });
+  wire("replayBtn", [this] { init(); });
+  wire("menuBtn", [this] { menu(); });
+  wire("moreBtn", [this] { btnLinkHandler(); });
+  // Save slots, printing and saving as a file are wired by the save step.
+}
+
+// ---------------------------------------------------------------- tools and colours
+
+void Main::changeHandMC(int pId) {
+  PublicData::penId = pId;
+  if (auto* hand = child<pf::MovieClip>("handMC")) hand->gotoAndStop(pId);
+  goColorBack();
+}
+
+void Main::goColorBack() {
+  auto* part = pf::findByPath(this, "handMC.colorMC");
+  if (!part) return;
+  pf::TweenVars v;
+  v.tintColor = ColorBar::currColor;
+  v.tintStrength = 1;
+  pf::Tween::to(part, 0.1, v);
+}
+
+void Main::selectColorBack() {
+  auto& recent = PublicData::selectColorArr;
+  if (recent.size() >= 3) recent.pop_back();
+  recent.insert(recent.begin(), ColorBar::currColor);
+  goColorBack();
+  hooks::refreshColor();
+}
+
+void Main::btnLinkHandler() { shell::openMoreGames(); }
+
+void Main::activateSound(bool) {
+  // Sound arrives with the sound manager; until then there is nothing to mute.
+}

@@ -1,0 +1,67 @@
+// The root clip of the game. Its timeline has four frames, one screen each, entered by
+// number: 1 preloader, 2 start screen, 3 colouring screen, 4 show screen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "canvas/Ref.h"
+#include "platform/display/clip.h"
+#include "platform/stage/stage.h"
+#include "platform/time/time.h"
+
+class LoadingMsg;
+
+class Main : public pf::MovieClip {
+ public:
+  static constexpr const char* START_END = "start_end";
+
+  Main();
+  ~Main() override;
+
+  static Ref<pf::Stage> STAGE;
+  static int zoomingNow;  // 2 once a zoom or pan gesture arrived since the last press / release
+
+  // --- operations other parts call
+  void activateSound(bool activate);
+  void changeHandMC(int pId);
+  void showGame();
+  void preSelectDrawBack(int pId);
+  void selectColorBack();
+  void goColorBack();
+  void btnLinkHandler();
+  void init();
+
+  // --- state the exit dialog and the advert hooks read
+  bool preloaderActive = false;
+  int interstitialSkip = 0;
+  double totalFrameToLoad = 0, frameLoaded = 0, percentage = 0;
+  int delaycount = 5;
+  double _zoomStrength = 0, _zoomStrengthMax = 15;
+
+  LoadingMsg* loadingMsg() const { return _loadingMc.get(); }
+
+ private:
+  void onAddedToStage();
+  void frame1();
+  void frame2();
+  void preloaderTick();
+  void initGame();
+  void goGame();
+  void wireColouringButtons();
+  void resetPicture();
+  void showScreen();
+  void menu();
+  void zoomHome();
+  void setDrawInput(bool on);
+  void followPointer();
+  void onStartEnd();
+  template <class F>
+  void later(double ms, F fn);
+
+  std::shared_ptr<LoadingMsg> _loadingMc;
+  std::unique_ptr<pf::Timer> timerPreloader;
+  std::unique_ptr<pf::Timer> intervalWaitLoadGame;
+  pf::ListenerId preloaderTickId_ = 0;
+};

@@ -1,0 +1,3 @@
+#include "canvas/ColorBar.h"
+
+uint32_t ColorBar::currColor = 0xFFFF00;

@@ -1,0 +1,201 @@
+#include "canvas/DrawUI.h"
+
+#include <cmath>
+
+#include "canvas/ColorBar.h"
+#include "canvas/GM.h"
+#include "canvas/PublicData.h"
+#include "canvas/hooks.h"
+#include "platform/stage/stage.h"
+#include "platform/time/time.h"
+
+namespace {
+constexpr uint32_t kUncoloured = 0xFFFFFF;
+}
+
+DrawUI::DrawUI() {
+  bmp = std::make_shared<pf::Bitmap>(nullptr, false);
+  bmp->setName("bmp");
+  bmp->setPixelSnapping(false);
+}
+
+DrawUI::~DrawUI() = default;
+
+pf::MovieClip* DrawUI::mc() const { return child<pf::MovieClip>("mc"); }
+pf::DisplayObject* DrawUI::maskMC() const { return getChildByName("maskMC"); }
+
+bool DrawUI::isRegion(const pf::DisplayObject& child) {
+  return dynamic_cast<const pf::MovieClip*>(&child) && child.name() != "baseMC" &&
+         child.name() != "maskMC";
+}
+
+DrawUI::Region* DrawUI::find(const pf::MovieClip* region) {
+  for (auto& r : regions_)
+    if (r.mc.lock().get() == region) return &r;
+  return nullptr;
+}
+
+uint32_t DrawUI::colorOf(const pf::MovieClip* region) const {
+  for (auto& r : regions_)
+    if (r.mc.lock().get() == region) return r.color;
+  return kUncoloured;
+}
+
+void DrawUI::initDraw() {
+  PublicData::drawUI = std::static_pointer_cast<DrawUI>(shared_from_this());
+  pf::MovieClip* c = mc();
+  if (!c) return;
+  // The window shows the picture; what lies outside it is hidden.
+  if (auto* window = maskMC()) c->setMask(window->shared_from_this());
+
+  // Regions of the previous opening go first, so resetColor works on this picture's children.
+  regions_.clear();
+  resetColor();
+
+  // The first opening of a container records where it is laid out; a container opened again,
+  // also after it was panned, keeps that home.
+  if (homeOf_.lock().get() != c) {
+    homeOf_ = c->weak_from_this();
+    home_ = {c->x(), c->y()};
+  }
+
+  hooks::startPanTicks(*this);
+
+  auto record = PublicData::curRecordObj;
+  for (int i = 0; i < c->numChildren(); ++i) {
+    auto* child = c->getChildAt(i);
+    if (!isRegion(*child)) continue;
+    auto* region = static_cast<pf::MovieClip*>(child);
+    Region r{std::static_pointer_cast<pf::MovieClip>(region->shared_from_this()), i,
+             kUncoloured};
+    if (record && record->colorArr && size_t(i) < record->colorArr->size() &&
+        (*record->colorArr)[size_t(i)]) {
+      r.color = *(*record->colorArr)[size_t(i)];
+      GM::setColorHex(*region, r.color);
+    }
+    std::weak_ptr<DrawUI> self = std::static_pointer_cast<DrawUI>(shared_from_this());
+    region->on(pf::ev::CLICK, "fill", [self, region](pf::Event&) {
+      if (auto s = self.lock()) s->onRegionTap(region);
+    });
+    regions_.push_back(r);
+  }
+
+  if (auto* base = c->child<pf::MovieClip>("baseMC")) {
+    base->removeChildren();
+    bmp->setBitmapData(nullptr);
+    bmp->setPosition(1, 2);
+    base->addChild(bmp);
+  }
+
+  schedulePreview(200);
+  hooks::listenPanPress(*this);
+}
+
+void DrawUI::onRegionTap(pf::MovieClip* region) {
+  if (PublicData::penId == 2) return;  // the pencil draws instead
+  hooks::click();
+  PublicData::nextRecords.clear();
+  PublicData::records.push_back(
+      {std::static_pointer_cast<pf::MovieClip>(region->shared_from_this()), colorOf(region)});
+  changeColor(region, ColorBar::currColor);
+}
+
+void DrawUI::changeColor(pf::MovieClip* pMC, uint32_t pColor) {
+  if (!pMC) return;
+  if (Region* r = find(pMC)) r->color = pColor;
+  GM::setColorHex(*pMC, pColor);
+  hooks::refreshRecords();
+  schedulePreview(200);  // every call schedules its own refresh; the fill shows at once
+}
+
+void DrawUI::resetColor() {
+  if (pf::MovieClip* c = mc()) {
+    for (int i = 0; i < c->numChildren(); ++i) {
+      auto* child = c->getChildAt(i);
+      if (!isRegion(*child)) continue;
+      child->setColorTransform({});
+      if (Region* r = find(static_cast<pf::MovieClip*>(child))) r->color = kUncoloured;
+    }
+  }
+  PublicData::records.clear();
+  PublicData::nextRecords.clear();
+  PublicData::penRecords.clear();
+  PublicData::penNextRecords.clear();
+  PublicData::selectColorArr.clear();
+  hooks::refreshRecords();
+}
+
+void DrawUI::goRecord() {
+  auto snapshot = std::make_shared<pf::BitmapData>(655, 655, false, 0xFFFFFFFF);
+  snapshot->draw(*this);
+  std::vector<std::optional<uint32_t>> colors;
+  if (pf::MovieClip* c = mc()) {
+    for (int i = 0; i < c->numChildren(); ++i) {
+      auto* child = c->getChildAt(i);
+      if (isRegion(*child))
+        colors.push_back(colorOf(static_cast<pf::MovieClip*>(child)));
+      else
+        colors.push_back(std::nullopt);
+    }
+  }
+  if (!PublicData::curRecordObj) PublicData::curRecordObj = std::make_shared<SlotRecord>();
+  auto& rec = *PublicData::curRecordObj;
+  rec.btData = snapshot;
+  rec.colorArr = std::move(colors);
+  rec.penData = hooks::penLayerBitmap();
+  rec.curDrawId = PublicData::curDrawId;
+}
+
+void DrawUI::changeSite() {
+  pf::MovieClip* c = mc();
+  pf::DisplayObject* window = maskMC();
+  if (!c) return;
+  if (window) {
+    double cw = c->width(), ch = c->height();
+    double x0 = window->x(), y0 = window->y(), ww = window->width(), wh = window->height();
+    double s = PublicData::scaleNum;
+    double b = std::trunc(x0 + cw / 2 - s * 5 / 10 - 5);
+    if (c->x() > b) c->setX(b);
+    b = std::trunc(x0 + ww - cw * 0.5 + s * 5 / 10 + 5);
+    if (c->x() < b) c->setX(b);
+    b = std::trunc(y0 + ch * 0.5 - s * 5 / 10 - 5);
+    if (c->y() > b) c->setY(b);
+    b = std::trunc(y0 + wh - ch * 0.5 + s * 5 / 10 + 5);
+    if (c->y() < b) c->setY(b);
+  }
+  if (c->scaleX() == 1 && c->scaleY() == 1) c->setPosition(home_.x, home_.y);
+}
+
+void DrawUI::setPartsVisible(bool v) {
+  if (pf::Stage* st = stage()) {
+    if (v && _qualityLOW) {
+      st->setQuality(pf::Quality::Medium);
+      _qualityLOW = false;
+    } else if (!v && !_qualityLOW) {
+      st->setQuality(pf::Quality::Low);
+      _qualityLOW = true;
+    }
+  }
+  hooks::setPenLayerVisible(v);
+  for (auto it = regions_.rbegin(); it != regions_.rend(); ++it) {
+    auto region = it->mc.lock();
+    if (!region) continue;
+    if (region->visible() == v) break;  // all regions switch together
+    region->setVisible(v);
+  }
+}
+
+void DrawUI::schedulePreview(double ms) {
+  std::weak_ptr<pf::DisplayObject> self = weak_from_this();
+  pf::setTimeout(
+      [self] {
+        if (auto s = self.lock()) static_cast<DrawUI*>(s.get())->refreshPreview();
+      },
+      ms);
+}
+
+void DrawUI::refreshPreview() {
+  bmp->setVisible(false);
+  hooks::updateIco(*this);
+  bmp->setVisible(true);
+}

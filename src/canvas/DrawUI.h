@@ -1,0 +1,58 @@
+// The picture holder: one frame per picture (frame k + 1 holds picture k). On every frame it
+// has `mc`, the picture container (regions, the layer clip `baseMC`, and line work that is not
+// a clip), and `maskMC`, the window through which the picture is seen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/display/bitmap.h"
+#include "platform/display/clip.h"
+
+class DrawUI : public pf::MovieClip {
+ public:
+  DrawUI();
+  ~DrawUI() override;
+
+  pf::MovieClip* mc() const;
+  pf::DisplayObject* maskMC() const;
+
+  // Opens the picture of the current frame: every region uncoloured (or coloured from
+  // PublicData::curRecordObj), histories empty.
+  void initDraw();
+  void changeColor(pf::MovieClip* pMC, uint32_t pColor);
+  void resetColor();
+  // Captures the open picture into PublicData::curRecordObj.
+  void goRecord();
+  // Keeps the picture covering its window.
+  void changeSite();
+  // Switches between the full picture and the proxy image shown while it moves.
+  void setPartsVisible(bool v);
+
+  struct Region {
+    std::weak_ptr<pf::MovieClip> mc;
+    int index = 0;  // child position in `mc`
+    uint32_t color = 0xFFFFFF;
+  };
+  const std::vector<Region>& regions() const { return regions_; }
+  // The colour of a region (0xFFFFFF if it is not one of the open picture's).
+  uint32_t colorOf(const pf::MovieClip* region) const;
+  // Home position of the picture container: where it sits at zoom step 0.
+  pf::Point home() const { return home_; }
+
+  std::shared_ptr<pf::Bitmap> bmp;  // proxy image: no smoothing; empty unless the picture moves
+
+ private:
+  static bool isRegion(const pf::DisplayObject& child);
+  void onRegionTap(pf::MovieClip* region);
+  void schedulePreview(double ms);
+  void refreshPreview();
+  Region* find(const pf::MovieClip* region);
+
+  std::vector<Region> regions_;
+  bool _qualityLOW = false;  // the stage's quality was lowered while the picture moves
+  std::weak_ptr<pf::DisplayObject> homeOf_;  // the container whose home is `home_`
+  pf::Point home_;
+};

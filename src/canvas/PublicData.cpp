@@ -1,0 +1,38 @@
+#include "canvas/PublicData.h"
+
+Ref<Main> PublicData::main;
+Ref<DrawUI> PublicData::drawUI;
+Ref<PenBar> PublicData::penBar;
+Ref<TipBar> PublicData::tipBar;
+Ref<QianBi> PublicData::pen;
+int PublicData::curDrawId = 0;
+std::shared_ptr<SlotRecord> PublicData::curRecordObj;
+std::vector<FillRecord> PublicData::records;
+std::vector<FillRecord> PublicData::nextRecords;
+std::vector<pf::BitmapDataPtr> PublicData::penRecords;
+std::vector<pf::BitmapDataPtr> PublicData::penNextRecords;
+int PublicData::penId = 1;
+int PublicData::curSize = 3;
+const std::vector<int> PublicData::penSizeArr = {9, 6, 3};
+std::vector<uint32_t> PublicData::selectColorArr;
+std::vector<std::shared_ptr<SlotRecord>> PublicData::drawRecordArr;
+int PublicData::scaleNum = 0;
+
+void PublicData::resetAll() {
+  main = nullptr;
+  drawUI = nullptr;
+  penBar = nullptr;
+  tipBar = nullptr;
+  pen = nullptr;
+  curDrawId = 0;
+  curRecordObj.reset();
+  records.clear();
+  nextRecords.clear();
+  penRecords.clear();
+  penNextRecords.clear();
+  penId = 1;
+  curSize = 3;
+  selectColorArr.clear();
+  drawRecordArr.clear();
+  scaleNum = 0;
+}

@@ -1,0 +1,57 @@
+// The colouring state shared by the whole game: one set for the whole run, alive from launch to
+// exit. The colouring classes and the shell find each other through it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "canvas/Ref.h"
+#include "platform/display/bitmap.h"
+#include "platform/display/clip.h"
+
+class Main;
+class DrawUI;
+class PenBar;
+class TipBar;
+class QianBi;
+
+// One fill to undo or redo: the region and the colour to give it back.
+struct FillRecord {
+  Ref<pf::MovieClip> mc;
+  uint32_t color = 0xFFFFFF;
+};
+
+// A stored picture. Every field is absent in an empty record.
+struct SlotRecord {
+  pf::BitmapDataPtr btData;  // opaque 655 x 655 snapshot
+  // One entry per child position of the picture container: a region's colour, or empty.
+  std::optional<std::vector<std::optional<uint32_t>>> colorArr;
+  pf::BitmapDataPtr penData;  // the pencil layer's own bitmap (not a copy)
+  std::optional<int> curDrawId;
+  bool empty() const { return !btData && !colorArr && !penData && !curDrawId; }
+};
+
+struct PublicData {
+  static Ref<Main> main;
+  static Ref<DrawUI> drawUI;
+  static Ref<PenBar> penBar;
+  static Ref<TipBar> tipBar;
+  static Ref<QianBi> pen;
+  static int curDrawId;
+  static std::shared_ptr<SlotRecord> curRecordObj;
+  static std::vector<FillRecord> records;
+  static std::vector<FillRecord> nextRecords;
+  static std::vector<pf::BitmapDataPtr> penRecords;
+  static std::vector<pf::BitmapDataPtr> penNextRecords;
+  static int penId;    // 1 fill, 2 pencil
+  static int curSize;  // pencil thickness
+  static const std::vector<int> penSizeArr;
+  static std::vector<uint32_t> selectColorArr;  // recent colours, newest first, at most 3
+  static std::vector<std::shared_ptr<SlotRecord>> drawRecordArr;
+  static int scaleNum;  // zoom step 0..200
+
+  // Back to the state of a fresh launch (tests start every game run with it).
+  static void resetAll();
+};
