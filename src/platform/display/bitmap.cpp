@@ -259,6 +259,8 @@ void Bitmap::renderContent(RenderContext& rc) const {
   cairo_set_source_surface(cr, src, 0, 0);
   bool smooth = smoothing_ && rc.quality != Quality::Low;
   cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  // Edge pixels extend to the clip: a smoothed, enlarged bitmap keeps crisp edges.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   if (alpha < 1)
     cairo_paint_with_alpha(cr, alpha);
   else

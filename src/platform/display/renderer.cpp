@@ -113,7 +113,14 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
   if (cull && o.everDrawn_ && !o.drawnBounds_.intersects(*cull)) return;
   Matrix dev = applyOwn ? parentDevice * o.matrix() : parentDevice;
   ColorTransform saved = rc.colorTransform;
-  if (applyOwn) rc.colorTransform = ColorTransform::concat(ownTransform(o), saved);
+  // A container fading as a whole is drawn as one layer, so that overlapping children do not
+  // show through each other.
+  auto* container = dynamic_cast<const DisplayObjectContainer*>(&o);
+  bool fade = applyOwn && o.alpha() < 1 && container && container->numChildren() > 0;
+  if (applyOwn && o.alpha() <= 0) return;
+  if (applyOwn)
+    rc.colorTransform =
+        ColorTransform::concat(fade ? o.colorTransform() : ownTransform(o), saved);
   if (rc.colorTransform.alphaMultiplier <= 0 && rc.colorTransform.alphaOffset <= 0) {
     rc.colorTransform = saved;
     return;
@@ -126,6 +133,7 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
     cairo_save(cr);
     clipToMask(cr, *mask, maskToDev);
   }
+  if (fade) cairo_push_group(cr);
   bool group = applyOwn && o.filter().has_value();
   if (group) cairo_push_group(cr);
 
@@ -144,6 +152,11 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
     cairo_set_source(cr, pat);
     cairo_paint(cr);
     cairo_pattern_destroy(pat);
+  }
+  if (fade) {
+    cairo_pop_group_to_source(cr);
+    cairo_identity_matrix(cr);
+    cairo_paint_with_alpha(cr, o.alpha());
   }
   if (mask) cairo_restore(cr);
   rc.colorTransform = saved;
