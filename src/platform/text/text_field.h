@@ -34,9 +34,7 @@ class StyleSheet {
   void parseCSS(const std::string& css);
   void setStyle(const std::string& selector, const std::string& declarations);
   bool has(const std::string& selector) const { return rules_.count(selector) != 0; }
-  const std::map<std::string, std::map<std::string, std::string>>& rules() const {
-    return rules_;
-  }
+  const std::map<std::string, std::map<std::string, std::string>>& rules() const { return rules_; }
 
  private:
   std::map<std::string, std::map<std::string, std::string>> rules_;
@@ -57,8 +55,8 @@ class TextField : public DisplayObject {
   const std::string& text() const { return text_; }
   void setText(const std::string& t);
   // HTML subset: <p>, <br>, <b>, <i>, <u>, <a href target>, <font color size face>, <span
-  // class>; entities &amp; &lt; &gt; &quot; &apos; &nbsp; and numeric ones. Setting it also
-  // sets text() to the plain text.
+  // class>; entities &amp; &lt; &gt; &quot; &apos; &nbsp; and numeric ones (docs/text.md has
+  // the whole subset). Setting it also sets text() to the plain text, LF for each break.
   const std::string& htmlText() const { return html_; }
   void setHtmlText(const std::string& h);
   void setStyleSheet(std::shared_ptr<StyleSheet> s);
@@ -70,7 +68,8 @@ class TextField : public DisplayObject {
   // range formats made it; the field's format when out of range. endIndex is accepted for
   // symmetry with setTextFormat and not otherwise used.
   TextFormat getTextFormat(int beginIndex, int endIndex) const;
-  // Applies one format to the whole text (there is one format per field).
+  // Applies one format to the whole text (there is one format per field). In an HTML field
+  // what the markup and the style sheet change stays on top of it. Same as the default format.
   void setTextFormat(const TextFormat& f);
   // Gives the characters in [beginIndex, endIndex) (byte indexes into text()) the character
   // properties of `f` (font, size, bold, italic, underline, colour, letter spacing) over
@@ -102,6 +101,8 @@ class TextField : public DisplayObject {
   double textWidth() const;
   double textHeight() const;
   int numLines() const;
+  // Distance from the top of the box to the baseline of the first line (gutter included).
+  double baselineOffset() const;
   // Box of the character at `index` (byte index into text()), field coordinates; none when
   // out of range.
   std::optional<Rect> getCharBoundaries(int index) const;
