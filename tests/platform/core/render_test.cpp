@@ -164,3 +164,22 @@ TEST(Masks, ShowAndTakeInputOnlyInsideTheMask) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Render, AFadingContainerIsOneLayer) {
+  Runtime rt;
+  auto group = std::make_shared<Sprite>();
+  group->addChild(square(0, 0, 40, 0xFF0000));
+  group->addChild(square(20, 0, 40, 0x0000FF));  // overlaps the red square
+  group->setAlpha(0.5);
+  rt.stage().addChild(group);
+  rt.renderer().render(rt.stage());
+  // Where they overlap only the blue one shows, at half strength over white.
+  uint32_t p = rt.renderer().pixel(30, 20);
+  EXPECT_NEAR(int((p >> 16) & 0xFF), 128, 2);
+  EXPECT_NEAR(int((p >> 8) & 0xFF), 128, 2);
+  EXPECT_NEAR(int(p & 0xFF), 255, 1);
+}
+
+}  // namespace
