@@ -36,8 +36,8 @@ std::string pictureSvg() {
       d << "M" << x << "," << y + k << " C" << x << "," << y << " " << x + k << "," << y << " "
         << x + w / 2 << "," << y << " S" << x + w << "," << y + k << " " << x + w << ","
         << y + w / 2 << " L" << x + w << "," << y + w - k << " Q" << x + w << "," << y + w << " "
-        << x + w - k << "," << y + w << " L" << x + k << "," << y + w << " Q" << x << ","
-        << y + w << " " << x << "," << y + w - k << " Z";
+        << x + w - k << "," << y + w << " L" << x + k << "," << y + w << " Q" << x << "," << y + w
+        << " " << x << "," << y + w - k << " Z";
       s << "<g data-clip=\"\" inkscape:label=\"r" << (r * 10 + c) << "\"><path d=\"" << d.str()
         << "\" fill=\"#ffffff\"/></g>\n";
       lines << "<path d=\"" << d.str() << "\"/>\n";

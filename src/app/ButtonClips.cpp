@@ -74,11 +74,11 @@ void registerButtonClips() {
     const char* key;
   };
   static const Labelled labelled[] = {
-      {"PlayButton", "IDS_TR_PLAY"},   {"MoreGamesButton", "IDS_TR_MORE_GAMES"},
-      {"ShowButton", "IDS_TR_SHOW"},   {"ResetButton", "IDS_TR_RESET"},
-      {"MenuButton", "IDS_TR_MENU"},   {"ReplayButton", "IDS_TR_REPLAY"},
-      {"SaveButton", "IDS_TR_SAVE"},   {"BackButton", "IDS_TR_BACK"},
-      {"YesButton", "IDS_TR_YES"},     {"NoButton", "IDS_TR_NO"},
+      {"PlayButton", "IDS_TR_PLAY"}, {"MoreGamesButton", "IDS_TR_MORE_GAMES"},
+      {"ShowButton", "IDS_TR_SHOW"}, {"ResetButton", "IDS_TR_RESET"},
+      {"MenuButton", "IDS_TR_MENU"}, {"ReplayButton", "IDS_TR_REPLAY"},
+      {"SaveButton", "IDS_TR_SAVE"}, {"BackButton", "IDS_TR_BACK"},
+      {"YesButton", "IDS_TR_YES"},   {"NoButton", "IDS_TR_NO"},
   };
   for (const Labelled& l : labelled) {
     std::string key = l.key;

@@ -8,7 +8,9 @@ SelectUI::SelectUI() {
   addFrameScript(1, [this] { construct(); });
 }
 
-pf::DisplayObject* SelectUI::strip() const { return pf::findByPath(const_cast<SelectUI*>(this), "selectMC.baseMC"); }
+pf::DisplayObject* SelectUI::strip() const {
+  return pf::findByPath(const_cast<SelectUI*>(this), "selectMC.baseMC");
+}
 
 void SelectUI::construct() {
   stop();

@@ -66,8 +66,7 @@ void DrawUI::initDraw() {
     auto* child = c->getChildAt(i);
     if (!isRegion(*child)) continue;
     auto* region = static_cast<pf::MovieClip*>(child);
-    Region r{std::static_pointer_cast<pf::MovieClip>(region->shared_from_this()), i,
-             kUncoloured};
+    Region r{std::static_pointer_cast<pf::MovieClip>(region->shared_from_this()), i, kUncoloured};
     if (record && record->colorArr && size_t(i) < record->colorArr->size() &&
         (*record->colorArr)[size_t(i)]) {
       r.color = *(*record->colorArr)[size_t(i)];

@@ -75,15 +75,30 @@ struct ColorMatrixFilter {
            b = (rgb & 0xFF) / 255.0;
     double inv = 1 - strength;
     ColorMatrixFilter f;
-    f.matrix = {inv + strength * r * LR, strength * r * LG, strength * r * LB, 0, 0,
-                strength * g * LR, inv + strength * g * LG, strength * g * LB, 0, 0,
-                strength * b * LR, strength * b * LG, inv + strength * b * LB, 0, 0,
-                0, 0, 0, 1, 0};
+    f.matrix = {inv + strength * r * LR,
+                strength * r * LG,
+                strength * r * LB,
+                0,
+                0,
+                strength * g * LR,
+                inv + strength * g * LG,
+                strength * g * LB,
+                0,
+                0,
+                strength * b * LR,
+                strength * b * LG,
+                inv + strength * b * LB,
+                0,
+                0,
+                0,
+                0,
+                0,
+                1,
+                0};
     return f;
   }
 
-  static ColorMatrixFilter lerp(const ColorMatrixFilter& a, const ColorMatrixFilter& b,
-                                double t) {
+  static ColorMatrixFilter lerp(const ColorMatrixFilter& a, const ColorMatrixFilter& b, double t) {
     ColorMatrixFilter f;
     for (size_t i = 0; i < 20; ++i) f.matrix[i] = a.matrix[i] + (b.matrix[i] - a.matrix[i]) * t;
     return f;

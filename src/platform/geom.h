@@ -69,8 +69,8 @@ struct Matrix {
 
   // this * m: first m, then this.
   Matrix operator*(const Matrix& m) const {
-    return {a * m.a + c * m.b,       b * m.a + d * m.b,       a * m.c + c * m.d,
-            b * m.c + d * m.d,       a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
+    return {a * m.a + c * m.b, b * m.a + d * m.b,        a * m.c + c * m.d,
+            b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
   }
 
   double determinant() const { return a * d - b * c; }

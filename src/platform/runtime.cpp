@@ -144,8 +144,8 @@ void Runtime::frame() {
   auto snapshot = enterFrame_;
   for (auto& e : snapshot) {
     if (e.hasLife && e.life.expired()) continue;
-    bool still = std::any_of(enterFrame_.begin(), enterFrame_.end(),
-                             [&](auto& x) { return x.d == e.d; });
+    bool still =
+        std::any_of(enterFrame_.begin(), enterFrame_.end(), [&](auto& x) { return x.d == e.d; });
     if (!still) continue;
     Event ef(ev::ENTER_FRAME);
     auto keep = e.life.lock();
@@ -162,9 +162,9 @@ void Runtime::registerEnterFrame(EventDispatcher* d, std::weak_ptr<const void> l
 }
 
 void Runtime::unregisterEnterFrame(EventDispatcher* d) {
-  enterFrame_.erase(std::remove_if(enterFrame_.begin(), enterFrame_.end(),
-                                   [d](auto& e) { return e.d == d; }),
-                    enterFrame_.end());
+  enterFrame_.erase(
+      std::remove_if(enterFrame_.begin(), enterFrame_.end(), [d](auto& e) { return e.d == d; }),
+      enterFrame_.end());
 }
 
 }  // namespace pf

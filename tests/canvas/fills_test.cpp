@@ -13,8 +13,8 @@ TEST(GM, ColorHexRoundsToTwoDecimals) {
   struct Case {
     int channel;
     double multiplier;
-  } cases[] = {{0x80, 0.5}, {0x7F, 0.5}, {0x02, 0.01}, {0x03, 0.01}, {0x01, 0.0},
-               {0x2E, 0.18}, {0xFF, 1.0}, {0x00, 0.0}};
+  } cases[] = {{0x80, 0.5}, {0x7F, 0.5},  {0x02, 0.01}, {0x03, 0.01},
+               {0x01, 0.0}, {0x2E, 0.18}, {0xFF, 1.0},  {0x00, 0.0}};
   for (auto c : cases) EXPECT_DOUBLE_EQ(GM::colorHex(c.channel), c.multiplier) << c.channel;
 }
 

@@ -383,6 +383,7 @@ class Parser {
         }
       }
       if (attr(x, "data-clip")) n.clip = true;
+      if (attr(x, "data-play")) n.play = true;
       if (auto s = attr(x, "data-instance")) {
         if (trim(*s).empty()) {
           log(n, "empty data-instance");

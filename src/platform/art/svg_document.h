@@ -91,6 +91,7 @@ struct Node {
   int firstFrame = 0;      // data-frames="A-B" on a direct child of a clip
   int lastFrame = 0;
   int totalFrames = 0;     // data-totalframes
+  bool play = false;       // data-play: the clip plays by itself
   std::string instanceOf;  // data-instance
 
   Matrix transform;

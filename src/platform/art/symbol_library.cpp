@@ -226,6 +226,7 @@ struct SymbolLibrary::Impl : std::enable_shared_from_this<SymbolLibrary::Impl> {
         add(c, 1, total, cs, outer);
       }
     }
+    if (n.play) clip.play();
   }
 
   // Builds the display object of one node. Clips come back not started: whoever places them
@@ -580,7 +581,7 @@ std::shared_ptr<MovieClip> SymbolLibrary::createClip(const std::string& name) {
   return clip;
 }
 
-void SymbolLibrary::build(const std::string& name, MovieClip& into) {
+void SymbolLibrary::build(const std::string& name, MovieClip& into, bool start) {
   auto it = impl_->symbols.find(name);
   if (it == impl_->symbols.end()) {
     devLog("[Art] unknown symbol " + name);
@@ -588,7 +589,7 @@ void SymbolLibrary::build(const std::string& name, MovieClip& into) {
     Impl::SymbolRef ref = it->second;
     impl_->fill(into, ref, nullptr, nullptr);
   }
-  into.startTimeline();
+  if (start) into.startTimeline();
 }
 
 void SymbolLibrary::registerClass(const std::string& name, Factory factory) {

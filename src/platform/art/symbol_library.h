@@ -48,7 +48,9 @@ class SymbolLibrary {
   std::shared_ptr<MovieClip> createClip(const std::string& symbolName);
   // Fills an existing clip (one that was not started yet) with the symbol's timeline and
   // starts it: game classes derived from MovieClip get their children this way.
-  void build(const std::string& symbolName, MovieClip& into);
+  // With `start` false the timeline is only defined: the caller starts it once the clip is in
+  // place (the root clip starts on the stage).
+  void build(const std::string& symbolName, MovieClip& into, bool start = true);
 
   // Instances of `symbolName` anywhere (create, nested instances, <use>) are made by
   // `factory` and then filled. A null factory removes the registration.

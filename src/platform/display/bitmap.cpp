@@ -31,8 +31,8 @@ uint32_t unpremultiply(uint32_t p) {
 BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillArgb)
     : width_(std::max(0, width)), height_(std::max(0, height)), transparent_(transparent) {
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width_),
-                                        std::max(1, height_));
+  surface_ =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width_), std::max(1, height_));
   if (!transparent_) fillArgb |= 0xFF000000u;
   uint32_t p = premultiply(fillArgb);
   cairo_surface_flush(surface_);

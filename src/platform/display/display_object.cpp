@@ -400,7 +400,8 @@ DisplayObject* findByPath(DisplayObject* from, const std::string& path) {
   size_t start = 0;
   while (o && start <= path.size()) {
     size_t dot = path.find('.', start);
-    std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    std::string part =
+        path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     if (part.empty()) return nullptr;
     auto* c = dynamic_cast<DisplayObjectContainer*>(o);
     o = c ? c->getChildByName(part) : nullptr;

@@ -93,7 +93,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
 
   // --- tree
   DisplayObjectContainer* parent() const { return parent_; }
-  Stage* stage() const;  // the stage this object is on, or null
+  Stage* stage() const;         // the stage this object is on, or null
   DisplayObject* root() const;  // the topmost ancestor (the stage when on it)
   EventDispatcher* eventParent() const override;
 
@@ -197,8 +197,7 @@ class DisplayObjectContainer : public DisplayObject {
   virtual void childrenChanged() {}
 
  private:
-  DisplayObject* findLeaf(Point stagePoint, const Matrix& parentToStage,
-                          DisplayObject** targetOut);
+  DisplayObject* findLeaf(Point stagePoint, const Matrix& parentToStage, DisplayObject** targetOut);
   std::vector<DisplayObjectPtr> children_;
   bool mouseChildren_ = true;
 };

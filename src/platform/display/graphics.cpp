@@ -335,7 +335,7 @@ bool Graphics::hitTest(Point local, bool shapeFlag) const {
     }
     if (p.fill) {
       cairo_set_fill_rule(cr, p.fill->rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                 : CAIRO_FILL_RULE_WINDING);
+                                                                : CAIRO_FILL_RULE_WINDING);
       if (cairo_in_fill(cr, local.x, local.y)) return cairo_new_path(cr), true;
     }
   }
@@ -346,8 +346,8 @@ bool Graphics::hitTest(Point local, bool shapeFlag) const {
 void Graphics::render(RenderContext& rc) const {
   cairo_t* cr = rc.cr;
   const ColorTransform& ct = rc.colorTransform;
-  cairo_set_antialias(cr, rc.quality == Quality::Low ? CAIRO_ANTIALIAS_NONE
-                                                     : CAIRO_ANTIALIAS_DEFAULT);
+  cairo_set_antialias(cr,
+                      rc.quality == Quality::Low ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
   for (auto& p : paths_) {
     if (p.commands.size() < 2) continue;
     if (!p.fill && !p.line) continue;
@@ -361,8 +361,8 @@ void Graphics::render(RenderContext& rc) const {
     buildPath(cr, p.commands);
     if (p.fill) {
       const FillStyle& f = *p.fill;
-      cairo_set_fill_rule(cr, f.rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                          : CAIRO_FILL_RULE_WINDING);
+      cairo_set_fill_rule(
+          cr, f.rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
       cairo_surface_t* tmp = nullptr;
       cairo_pattern_t* pat = nullptr;
       if (f.kind == FillStyle::Kind::Solid) {

@@ -89,8 +89,7 @@ class Graphics {
   void curveTo(double cx, double cy, double x, double y);
   void cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y);
   void drawRect(double x, double y, double w, double h);
-  void drawRoundRect(double x, double y, double w, double h, double ellipseW,
-                     double ellipseH = -1);
+  void drawRoundRect(double x, double y, double w, double h, double ellipseW, double ellipseH = -1);
   void drawCircle(double x, double y, double r);
   void drawEllipse(double x, double y, double w, double h);
 

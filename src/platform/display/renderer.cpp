@@ -119,8 +119,7 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
   bool fade = applyOwn && o.alpha() < 1 && container && container->numChildren() > 0;
   if (applyOwn && o.alpha() <= 0) return;
   if (applyOwn)
-    rc.colorTransform =
-        ColorTransform::concat(fade ? o.colorTransform() : ownTransform(o), saved);
+    rc.colorTransform = ColorTransform::concat(fade ? o.colorTransform() : ownTransform(o), saved);
   if (rc.colorTransform.alphaMultiplier <= 0 && rc.colorTransform.alphaOffset <= 0) {
     rc.colorTransform = saved;
     return;

@@ -30,12 +30,12 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener f
       if (!e->removed && e->key == opts.key && e->capture == opts.useCapture) return e->id;
   }
   bool had = std::any_of(list.begin(), list.end(), [](auto& e) { return !e->removed; });
-  auto entry = std::make_shared<Entry>(
-      Entry{nextId_++, opts.key, std::make_shared<Listener>(std::move(fn)), opts.useCapture,
-            opts.priority});
+  auto entry =
+      std::make_shared<Entry>(Entry{nextId_++, opts.key, std::make_shared<Listener>(std::move(fn)),
+                                    opts.useCapture, opts.priority});
   // Higher priority first; equal priorities keep the order in which they were added.
-  auto pos = std::find_if(list.begin(), list.end(),
-                          [&](auto& e) { return e->priority < opts.priority; });
+  auto pos =
+      std::find_if(list.begin(), list.end(), [&](auto& e) { return e->priority < opts.priority; });
   list.insert(pos, entry);
   if (!had) listenersChanged(type, true);
   return entry->id;

@@ -146,9 +146,9 @@ class MouseEvent : public Event {
  public:
   MouseEvent(std::string type, bool bubbles, double stageX, double stageY)
       : Event(std::move(type), bubbles), stageX(stageX), stageY(stageY) {}
-  double stageX, stageY;  // stage units
+  double stageX, stageY;          // stage units
   double localX = 0, localY = 0;  // in the target's coordinates
-  int touchId = 0;  // 0 for the mouse, finger number otherwise
+  int touchId = 0;                // 0 for the mouse, finger number otherwise
 };
 
 // A multi-touch gesture step. For zoom, scaleX / scaleY are the factors since the previous

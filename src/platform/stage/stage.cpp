@@ -6,8 +6,7 @@
 namespace pf {
 
 Stage::Stage(int authoredWidth, int authoredHeight)
-    : stageW_(authoredWidth), stageH_(authoredHeight), winW_(authoredWidth),
-      winH_(authoredHeight) {
+    : stageW_(authoredWidth), stageH_(authoredHeight), winW_(authoredWidth), winH_(authoredHeight) {
   setName("stage");
 }
 

@@ -21,8 +21,8 @@ TEST(ColorTransform, ConcatAppliesInnerThenOuter) {
   ColorTransform fade{1, 1, 1, 0.5, 0, 0, 0, 0};
   Case cases[] = {
       {half, ColorTransform{}, {200, 100, 50, 255}, {100, 50, 25, 255}},
-      {half, offset, {200, 100, 50, 255}, {120, 40, 25, 255}},   // (c * .5) + off
-      {offset, half, {200, 100, 50, 255}, {110, 45, 25, 255}},   // (c + off) * .5
+      {half, offset, {200, 100, 50, 255}, {120, 40, 25, 255}},  // (c * .5) + off
+      {offset, half, {200, 100, 50, 255}, {110, 45, 25, 255}},  // (c + off) * .5
       {fade, fade, {10, 10, 10, 255}, {10, 10, 10, 63.75}},
       {offset, ColorTransform{}, {250, 5, 0, 255}, {255, 0, 0, 255}},  // clamped
   };

@@ -115,8 +115,8 @@ TEST(Pointer, TapRollAndHandCursor) {
   // Pressed on the button but released outside it: no tap.
   st.pointerDownStage(10, 10);
   st.pointerUpStage(300, 300);
-  EXPECT_EQ(got, (std::vector<std::string>{"rollOver", "mouseDown", "mouseUp", "click",
-                                           "rollOut", "rollOver", "mouseDown", "rollOut"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"rollOver", "mouseDown", "mouseUp", "click", "rollOut",
+                                           "rollOver", "mouseDown", "rollOut"}));
 }
 
 TEST(Pointer, WindowStretchMapsToStageUnits) {
@@ -168,7 +168,8 @@ TEST(Gestures, TwoFingersGiveZoomWithPerAxisFactorsAndPan) {
 TEST(Keys, PrioritiesAndCancellableDefault) {
   Runtime rt;
   std::vector<std::string> order;
-  rt.stage().addEventListener(ev::KEY_DOWN, [&](Event&) { order.push_back("dialog"); }, false, 0);
+  rt.stage().addEventListener(
+      ev::KEY_DOWN, [&](Event&) { order.push_back("dialog"); }, false, 0);
   rt.stage().addEventListener(
       ev::KEY_DOWN,
       [&](Event& e) {

@@ -157,7 +157,7 @@ TEST(Masks, ShowAndTakeInputOnlyInsideTheMask) {
   EXPECT_EQ(rt.renderer().pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);  // outside the window
   EXPECT_EQ(rt.stage().hitTarget({100, 100}), content.get());
   EXPECT_EQ(rt.stage().hitTarget({20, 20}), nullptr);  // the mask is neither drawn nor hit
-  content->setX(-60);  // the content moves under the still window
+  content->setX(-60);                                  // the content moves under the still window
   rt.renderer().render(rt.stage());
   EXPECT_EQ(rt.renderer().pixel(145, 100) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(rt.renderer().pixel(135, 100) & 0xFFFFFF, 0xFF0000u);

@@ -1,0 +1,25 @@
+// What the game hands the platform when it starts (see pf::GameHooks): its root clip, the extra
+// state of a script dump, and any script commands of its own.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+
+namespace pf {
+class MovieClip;
+class ScriptLanguage;
+}  // namespace pf
+
+namespace app {
+
+// The root clip "Main", built from the art symbol "Main" (an empty clip when there is none).
+// Called once the runtime exists, before the clip goes on the stage.
+std::shared_ptr<pf::MovieClip> createRoot();
+
+// Adds the game's own state to a script dump (top-level keys beside "objects").
+void addDumpState(nlohmann::json& dump);
+
+// Adds game-specific commands to the script language.
+void addScriptCommands(pf::ScriptLanguage& language);
+
+}  // namespace app

@@ -1,0 +1,12 @@
+// The game's executable: a window, or a headless script run (see docs/driver.md).
+#include "app/game_entry.h"
+#include "platform/backend/launch.h"
+#include "platform/backend/sdl_window.h"
+
+int main(int argc, char** argv) {
+  pf::GameHooks hooks;
+  hooks.createRoot = app::createRoot;
+  hooks.addDumpState = app::addDumpState;
+  hooks.addScriptCommands = app::addScriptCommands;
+  return pf::launch(argc, argv, hooks, pf::runWindow);
+}

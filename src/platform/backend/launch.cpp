@@ -1,0 +1,129 @@
+#include "platform/backend/launch.h"
+
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "platform/backend/headless.h"
+#include "platform/backend/script_driver.h"
+#include "platform/display/clip.h"
+#include "platform/log.h"
+#include "platform/stage/stage.h"
+#include "platform/storage/paths.h"
+
+namespace pf {
+
+std::string usageText() {
+  return "usage: colouring [--size WxH] [--data DIR] [--demo FILE [--out DIR]]\n"
+         "       colouring --headless --script FILE [--out DIR] [--size WxH] [--data DIR]\n"
+         "\n"
+         "  --headless     run without a window on a virtual clock (needs --script)\n"
+         "  --script FILE  the script to run headless (see docs/driver.md)\n"
+         "  --demo FILE    play a script in the window in real time, then go on playing\n"
+         "  --out DIR      where screenshots and dumps go (default: the current folder)\n"
+         "  --size WxH     window size in pixels (default 1024x768)\n"
+         "  --data DIR     keep every stored file under DIR instead of the usual places\n";
+}
+
+namespace {
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  auto whole = [](std::string_view v, int& out) {
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() && p == v.data() + v.size() && out >= 1 && out <= 16384;
+  };
+  std::string_view sv(s);
+  return whole(sv.substr(0, x), w) && whole(sv.substr(x + 1), h);
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine r;
+  LaunchOptions& o = r.options;
+  auto fail = [&](std::string msg) {
+    r.error = std::move(msg);
+    return r;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size") {
+      if (!value(v) || v.empty()) return fail(a + " needs a value");
+      if (a == "--script") o.script = v;
+      if (a == "--demo") o.demo = v;
+      if (a == "--out") o.out = v;
+      if (a == "--data") o.data = v;
+      if (a == "--size" && !parseSize(v, o.width, o.height))
+        return fail("--size: '" + v + "' is not WIDTHxHEIGHT (e.g. 800x600)");
+    } else {
+      return fail("unknown argument '" + a + "'");
+    }
+  }
+  if (o.help) return r;
+  if (o.headless && o.script.empty()) return fail("--headless needs --script FILE");
+  if (!o.headless && !o.script.empty()) return fail("--script is for --headless runs");
+  if (o.headless && !o.demo.empty()) return fail("--demo plays in the window, not --headless");
+  return r;
+}
+
+std::shared_ptr<MovieClip> installRoot(Stage& stage, const GameHooks& hooks) {
+  std::shared_ptr<MovieClip> root;
+  if (hooks.createRoot) {
+    try {
+      root = hooks.createRoot();
+    } catch (const std::exception& e) {
+      devLog(std::string("[Launch] the game's root clip could not be built: ") + e.what());
+    }
+  }
+  if (!root) root = std::make_shared<MovieClip>();
+  if (root->name().empty()) root->setName("Main");
+  stage.addChild(root);
+  root->startTimeline();
+  return root;
+}
+
+int runHeadless(const LaunchOptions& options, const GameHooks& hooks) {
+  HeadlessBackend backend(options.width, options.height);
+  if (hooks.addDumpState) backend.setDumpHook(hooks.addDumpState);
+  ScriptLanguage language = ScriptLanguage::builtin();
+  if (hooks.addScriptCommands) hooks.addScriptCommands(language);
+  backend.installRoot(hooks);
+  ScriptDriver driver(backend, options.out, options.script.string(), std::move(language));
+  if (auto err = driver.runFile(options.script)) {
+    std::fprintf(stderr, "%s\n", err->toString().c_str());
+    return 1;
+  }
+  return backend.runtime().application().exitCode();
+}
+
+int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& window) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ParsedCommandLine cl = parseCommandLine(args);
+  if (cl.error) {
+    std::fprintf(stderr, "colouring: %s\n%s", cl.error->c_str(), usageText().c_str());
+    return 2;
+  }
+  const LaunchOptions& o = cl.options;
+  if (o.help) {
+    std::fputs(usageText().c_str(), stdout);
+    return 0;
+  }
+  if (!o.data.empty()) setStorageRoot(o.data);
+  if (o.headless) return runHeadless(o, hooks);
+  return window(o, hooks);
+}
+
+}  // namespace pf

@@ -1,0 +1,62 @@
+// Starting the game: the command line, the hooks through which the game hands over its root
+// clip, and the choice of backend (headless script run or window).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+class MovieClip;
+class ScriptLanguage;
+class Stage;
+
+// What the game gives the platform at start. Every member may be empty.
+struct GameHooks {
+  // The root clip, named "Main" (an empty clip named "Main" is used when this is empty).
+  std::function<std::shared_ptr<MovieClip>()> createRoot;
+  // Extra game state for every script dump.
+  std::function<void(nlohmann::json&)> addDumpState;
+  // Game-specific script commands.
+  std::function<void(ScriptLanguage&)> addScriptCommands;
+};
+
+struct LaunchOptions {
+  bool headless = false;
+  std::filesystem::path script;  // --script FILE (headless)
+  std::filesystem::path demo;    // --demo FILE (window)
+  std::filesystem::path out = ".";
+  int width = 1024;  // --size WxH: window size in pixels
+  int height = 768;
+  std::filesystem::path data;  // --data DIR: root of every storage place
+  bool help = false;
+};
+
+struct ParsedCommandLine {
+  LaunchOptions options;
+  std::optional<std::string> error;
+};
+
+// Arguments after the program name.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+
+// Builds the game's root clip (named "Main"), puts it on the stage and starts its timeline.
+// A root that cannot be built is logged and replaced by an empty clip: the game goes on.
+std::shared_ptr<MovieClip> installRoot(Stage& stage, const GameHooks& hooks);
+
+// `colouring --headless --script FILE ...`: 0 after the script, 1 on a script error.
+int runHeadless(const LaunchOptions& options, const GameHooks& hooks);
+
+using WindowRunner = std::function<int(const LaunchOptions&, const GameHooks&)>;
+
+// The whole of main(): parses the command line, sets the storage root and runs the headless
+// driver or `window`. Usage errors exit with 2.
+int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& window);
+
+}  // namespace pf

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game in build/ and starts it in a window.
+# Arguments are passed to the game (e.g. tools/run.sh --demo docs/demo.txt).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+install_missing_packages
+configure_build build
+build build --target colouring
+exec "$REPO/build/colouring" "$@"

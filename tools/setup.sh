@@ -1,0 +1,49 @@
+# Shared set-up of tools/run.sh and tools/test.sh (sourced, not run).
+# Installs the Debian packages of tools/packages.txt that are missing, then offers helpers to
+# configure and build a build directory.
+
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="$(nproc 2>/dev/null || echo 2)"
+
+# Packages named in tools/packages.txt (comments and blank lines dropped).
+wanted_packages() {
+  sed -e 's/#.*//' -e 's/[[:space:]]//g' "$REPO/tools/packages.txt" | grep -v '^$'
+}
+
+install_missing_packages() {
+  local missing=() pkg
+  while read -r pkg; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done < <(wanted_packages)
+  if [ "${#missing[@]}" -eq 0 ]; then
+    return 0
+  fi
+  echo "== Installing missing packages: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "error: not root and sudo is not installed; install as root: apt-get install ${missing[*]}" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# configure_build DIR [cmake options...]
+configure_build() {
+  local dir="$1"
+  shift
+  cmake -S "$REPO" -B "$REPO/$dir" "$@"
+}
+
+# build DIR [cmake --build options...]
+build() {
+  local dir="$1"
+  shift
+  cmake --build "$REPO/$dir" -j "$JOBS" "$@"
+}
