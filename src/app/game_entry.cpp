@@ -44,26 +44,44 @@ std::string hex(uint32_t c) {
 nlohmann::json rect(const pf::Rect& r) { return {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}; }
 
 // A stage point where a tap really reaches `region` (its own shapes, not line work over it),
-// searched on a grid from the middle of its bounds outwards.
+// searched on a grid from the middle of its bounds outwards. A point whose neighbours a
+// finger's width away hit the region too is preferred, so it lies well inside, off the lines.
 std::optional<pf::Point> hitPoint(pf::Stage& stage, pf::DisplayObject& region) {
   pf::Rect b = region.getBounds(nullptr);
-  if (b.empty()) return std::nullopt;
-  auto* asContainer = dynamic_cast<pf::DisplayObjectContainer*>(&region);
-  std::vector<pf::Point> grid;
-  const int n = 32;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      grid.push_back({b.x + b.w * (i + 0.5) / n, b.y + b.h * (j + 0.5) / n});
-  pf::Point c{b.x + b.w / 2, b.y + b.h / 2};
-  std::stable_sort(grid.begin(), grid.end(), [c](pf::Point p, pf::Point q) {
-    return std::hypot(p.x - c.x, p.y - c.y) < std::hypot(q.x - c.x, q.y - c.y);
-  });
-  for (pf::Point p : grid) {
-    pf::DisplayObject* t = stage.hitTarget(p);
-    if (t == &region || (asContainer && t && asContainer->contains(t)))
-      return pf::Point{std::round(p.x * 10) / 10, std::round(p.y * 10) / 10};
+  if (b.empty() || !region.mouseEnabled()) return std::nullopt;
+  for (pf::DisplayObject* o = region.parent(); o; o = o->parent()) {
+    auto* c = dynamic_cast<pf::DisplayObjectContainer*>(o);
+    if (!o->visible() || (c && !c->mouseChildren())) return std::nullopt;  // input is off here
   }
-  return std::nullopt;
+  auto* asContainer = dynamic_cast<pf::DisplayObjectContainer*>(&region);
+  auto hits = [&](pf::Point p) {
+    pf::DisplayObject* t = stage.hitTarget(p);
+    return t == &region || (asContainer && t && asContainer->contains(t));
+  };
+  auto rounded = [](pf::Point p) {
+    return pf::Point{std::round(p.x * 10) / 10, std::round(p.y * 10) / 10};
+  };
+  pf::Point c{b.x + b.w / 2, b.y + b.h / 2};
+  std::optional<pf::Point> any;
+  // A coarse grid first; a finer one only for regions that are mostly covered.
+  for (int n : {14, 44}) {
+    std::vector<pf::Point> grid;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        grid.push_back(rounded({b.x + b.w * (i + 0.5) / n, b.y + b.h * (j + 0.5) / n}));
+    std::stable_sort(grid.begin(), grid.end(), [c](pf::Point p, pf::Point q) {
+      return std::hypot(p.x - c.x, p.y - c.y) < std::hypot(q.x - c.x, q.y - c.y);
+    });
+    for (pf::Point q : grid) {
+      if (!hits(q)) continue;
+      if (!any) any = q;
+      const double m = 6;
+      if (hits({q.x - m, q.y}) && hits({q.x + m, q.y}) && hits({q.x, q.y - m}) &&
+          hits({q.x, q.y + m}))
+        return q;
+    }
+  }
+  return any;
 }
 
 }  // namespace

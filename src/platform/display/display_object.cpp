@@ -200,6 +200,9 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
 
 void DisplayObject::markDirty() {
   selfDirty_ = true;
+  // An ancestor without cached bounds has none above it either (a cache is only filled from
+  // the children up), so the walk stops there.
+  for (DisplayObject* o = this; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
   propagateChildDirty();
 }
 
@@ -262,6 +265,7 @@ DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
   if (st) damageDrawn(st, child.get());
   children_.erase(children_.begin() + now);
   child->setParent(nullptr);
+  for (DisplayObject* o = this; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
   childDirty_ = true;
   propagateChildDirty();
   childrenChanged();
@@ -324,11 +328,13 @@ bool DisplayObjectContainer::contains(const DisplayObject* o) const {
 }
 
 Rect DisplayObjectContainer::localBounds() const {
+  if (boundsCache_) return *boundsCache_;
   Rect r = contentBounds();
   for (auto& c : children_) {
     if (!c->visible()) continue;
     r = r.unite(c->matrix().mapRect(c->localBounds()));
   }
+  boundsCache_ = r;
   return r;
 }
 
@@ -365,6 +371,9 @@ DisplayObject* DisplayObjectContainer::findLeaf(Point p, const Matrix& parentToS
     if (!c->visible() || c->isMask()) continue;
     if (DisplayObject* mk = c->mask(); mk && !mk->hitTestPoint(p.x, p.y, true)) continue;
     if (auto* cc = dynamic_cast<DisplayObjectContainer*>(c)) {
+      // Skip a subtree the point is nowhere near.
+      Matrix cm = m * c->matrix();
+      if (!cm.mapRect(cc->localBounds()).outset(1).contains(p.x, p.y)) continue;
       if (cc->findLeaf(p, m, targetOut)) return *targetOut;
       continue;
     }

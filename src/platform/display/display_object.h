@@ -152,6 +152,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Renderer bookkeeping: what this subtree covered on screen when last drawn.
   bool selfDirty_ = true;
   bool childDirty_ = true;
+  // Cached local bounds of a container's subtree; cleared up the parent chain on every change.
+  mutable std::optional<Rect> boundsCache_;
   Rect drawnBounds_;  // device pixels, whole subtree
   bool everDrawn_ = false;
 };

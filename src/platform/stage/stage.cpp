@@ -154,6 +154,7 @@ void Stage::pointerDownStage(double sx, double sy, int touchId) {
   DisplayObjectPtr target = hitPtr(p);
   updateHover(p, target);
   pressed_ = true;
+  gestureSincePress_ = false;
   pressTarget_ = target;
   dispatchMouse(target, ev::MOUSE_DOWN, p, touchId);
 }
@@ -177,8 +178,9 @@ void Stage::pointerUpStage(double sx, double sy, int touchId) {
   pressed_ = false;
   pressTarget_.reset();
   dispatchMouse(target, ev::MOUSE_UP, p, touchId);
-  // A tap: the release lands on the object that took the press, or inside it.
-  if (pressed) {
+  // A tap: the release lands on the object that took the press, or inside it, and no pinch or
+  // two-finger drag came in between (lifting the fingers of a pinch fills nothing).
+  if (pressed && !gestureSincePress_) {
     auto* pc = dynamic_cast<DisplayObjectContainer*>(pressed.get());
     bool inside = pressed == target || (pc && pc->contains(target.get()));
     if (inside && (pressed.get() == this || pressed->stage() == this))
@@ -244,6 +246,7 @@ void Stage::touchEnd(int id, double wx, double wy) {
 }
 
 void Stage::zoomGesture(double scaleX, double scaleY, double wx, double wy) {
+  gestureSincePress_ = true;
   Point p = toStage(wx, wy);
   auto keep = shared_from_this();
   DisplayObjectPtr target = hitPtr(p);
@@ -254,6 +257,7 @@ void Stage::zoomGesture(double scaleX, double scaleY, double wx, double wy) {
 }
 
 void Stage::panGesture(double dx, double dy, double wx, double wy) {
+  gestureSincePress_ = true;
   Point p = toStage(wx, wy);
   auto keep = shared_from_this();
   DisplayObjectPtr target = hitPtr(p);

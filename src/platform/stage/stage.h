@@ -100,6 +100,7 @@ class Stage : public DisplayObjectContainer {
 
   Point mouse_;
   bool pressed_ = false;
+  bool gestureSincePress_ = false;  // a two-finger gesture makes the release no tap
   std::weak_ptr<DisplayObject> pressTarget_;
   std::weak_ptr<DisplayObject> hover_;
   std::vector<std::weak_ptr<DisplayObject>> hoverChain_;  // target and ancestors, target first

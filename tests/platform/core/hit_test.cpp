@@ -165,6 +165,26 @@ TEST(Gestures, TwoFingersGiveZoomWithPerAxisFactorsAndPan) {
   st.touchEnd(1, 420, 300);
 }
 
+TEST(Gestures, LiftingThePinchFingersIsNoTap) {
+  Runtime rt;
+  auto s = std::make_shared<Sprite>();
+  s->graphics().beginFill(0);
+  s->graphics().drawRect(0, 0, 1024, 768);
+  rt.stage().addChild(s);
+  int taps = 0;
+  s->addEventListener(ev::CLICK, [&](Event&) { ++taps; });
+  Stage& st = rt.stage();
+  st.touchBegin(1, 400, 300);
+  st.touchBegin(2, 600, 300);
+  st.touchMove(2, 700, 300);
+  st.touchEnd(2, 700, 300);
+  st.touchEnd(1, 400, 300);
+  EXPECT_EQ(taps, 0);
+  st.touchBegin(1, 400, 300);  // a plain one-finger tap still counts
+  st.touchEnd(1, 400, 300);
+  EXPECT_EQ(taps, 1);
+}
+
 TEST(Keys, PrioritiesAndCancellableDefault) {
   Runtime rt;
   std::vector<std::string> order;
