@@ -5,6 +5,7 @@
 #include "app/LoadingMsg.h"
 #include "app/SelectUI.h"
 #include "app/shell_hooks.h"
+#include "canvas/BasePen.h"
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
@@ -58,7 +59,8 @@ void Main::onAddedToStage() {
   _loadingMc = LoadingMsg::create();
   // Two-finger gestures set the flag that tells a drag of the picture from a stroke; every
   // press and release clears it.
-  st->on(pf::ev::GESTURE_ZOOM, "main", [](pf::Event&) { zoomingNow = 2; });
+  st->on(pf::ev::GESTURE_ZOOM, "main",
+         [this](pf::Event& e) { onZoomGesture(static_cast<pf::GestureEvent&>(e)); });
   st->on(pf::ev::GESTURE_PAN, "main", [](pf::Event&) { zoomingNow = 2; });
   st->on(pf::ev::MOUSE_DOWN, "main", [](pf::Event&) { zoomingNow = 0; });
   st->on(pf::ev::MOUSE_UP, "main", [](pf::Event&) { zoomingNow = 0; });
@@ -185,7 +187,7 @@ void Main::preSelectDrawBack(int pId) {
 void Main::showGame() {
   gotoAndStop(3);
   hide(getChildByName("saveUI"));
-  shell::retirePencilLayer();
+  if (auto* pen = PublicData::pen.get()) pen->changeBi();  // the old layer ignores presses
   auto* drawMC = child<DrawUI>("drawMC");
   if (drawMC) {
     drawMC->gotoAndStop(PublicData::curDrawId + 1);
@@ -198,7 +200,8 @@ void Main::showGame() {
   changeHandMC(1);
   PublicData::selectColorArr.clear();
   selectColorBack();
-  if (drawMC) shell::createPencilLayer(pf::findByPath(drawMC, "mc.baseMC"));
+  if (auto* base = drawMC ? pf::findAs<pf::MovieClip>(drawMC, "mc.baseMC") : nullptr)
+    _pen = QianBi::create(std::static_pointer_cast<pf::MovieClip>(base->shared_from_this()));
   goGame();
   if (_loadingMc) _loadingMc->show(false);
 }
@@ -236,8 +239,8 @@ void Main::wireColouringButtons() {
     if (auto* p = getChildByName("pointMC")) p->setVisible(!p->visible());
   });
   wire("moreBtn", [this] { btnLinkHandler(); });
-  wire("largeBtn", [] { shell::zoomIn(); });
-  wire("smallBtn", [] { shell::zoomOut(); });
+  wire("largeBtn", [this] { largeClick(true, 10); });
+  wire("smallBtn", [this] { smallClick(true, 10); });
   wire("seBtn", [this] { show(getChildByName("seBar")); });
   if (auto* prompt = child<pf::MovieClip>("pointMC")) {
     if (auto* yes = prompt->getChildByName("replayBtn")) {
@@ -258,7 +261,7 @@ void Main::wireColouringButtons() {
 
 void Main::resetPicture() {
   hide(getChildByName("pointMC"));
-  shell::clearPencilLayer();
+  if (_pen) _pen->clearWrite();
   zoomHome();
   auto* drawMC = child<DrawUI>("drawMC");
   if (drawMC) {
@@ -267,6 +270,41 @@ void Main::resetPicture() {
   }
   ColorBar::currColor = kYellow;
   selectColorBack();
+}
+
+void Main::largeClick(bool sfx, int dd) {
+  if (PublicData::scaleNum >= 200) return;
+  if (sfx) hooks::click();
+  PublicData::scaleNum = std::min(200, PublicData::scaleNum + dd);
+  applyZoom();
+}
+
+void Main::smallClick(bool sfx, int dd) {
+  if (PublicData::scaleNum <= 0) return;
+  if (sfx) hooks::click();
+  PublicData::scaleNum = std::max(0, PublicData::scaleNum - dd);
+  applyZoom();
+}
+
+void Main::applyZoom() {
+  auto* drawMC = child<DrawUI>("drawMC");
+  if (!drawMC || !drawMC->mc()) return;
+  drawMC->mc()->setScale(1 + PublicData::scaleNum * 0.02);
+  drawMC->changeSite();
+}
+
+void Main::onZoomGesture(const pf::GestureEvent& e) {
+  auto* drawMC = child<DrawUI>("drawMC");
+  pf::MovieClip* c = drawMC ? drawMC->mc() : nullptr;
+  if (!c || !c->visible() || !c->stage()) return;
+  // Only the direction of the gesture counts; the steps per event grow 5, 10, then 15.
+  double d = std::abs(e.scaleX - 1) > std::abs(e.scaleY - 1) ? e.scaleX : e.scaleY;
+  _zoomStrength = std::min(_zoomStrength + 5, _zoomStrengthMax);
+  if (d > 1.001)
+    largeClick(false, int(_zoomStrength));
+  else if (d < 0.999)
+    smallClick(false, int(_zoomStrength));
+  zoomingNow = 2;
 }
 
 void Main::zoomHome() {

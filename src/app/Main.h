@@ -12,6 +12,7 @@
 #include "platform/time/time.h"
 
 class LoadingMsg;
+class QianBi;
 
 class Main : public pf::MovieClip {
  public:
@@ -32,6 +33,9 @@ class Main : public pf::MovieClip {
   void goColorBack();
   void btnLinkHandler();
   void init();
+  // Zoom in / out by `dd` steps (with the click when `sfx`).
+  void largeClick(bool sfx = true, int dd = 10);
+  void smallClick(bool sfx = true, int dd = 10);
 
   // --- state the exit dialog and the advert hooks read
   bool preloaderActive = false;
@@ -54,6 +58,8 @@ class Main : public pf::MovieClip {
   void showScreen();
   void menu();
   void zoomHome();
+  void applyZoom();
+  void onZoomGesture(const pf::GestureEvent& e);
   void setDrawInput(bool on);
   void followPointer();
   void onStartEnd();
@@ -61,6 +67,7 @@ class Main : public pf::MovieClip {
   void later(double ms, F fn);
 
   std::shared_ptr<LoadingMsg> _loadingMc;
+  std::shared_ptr<QianBi> _pen;  // the pencil layer of the open picture
   std::unique_ptr<pf::Timer> timerPreloader;
   std::unique_ptr<pf::Timer> intervalWaitLoadGame;
   pf::ListenerId preloaderTickId_ = 0;

@@ -8,12 +8,7 @@ std::string getTxt(const std::string&, const std::string& fallback) { return fal
 void initSoundButton(pf::DisplayObject*) {}
 void showPrivacyPolicy(pf::DisplayObject*) {}
 void hidePrivacyBar() {}
-void retirePencilLayer() {}
-void createPencilLayer(pf::DisplayObject*) {}
-void clearPencilLayer() {}
 void initPalette() {}
-void zoomIn() {}
-void zoomOut() {}
 void openMoreGames() {}
 
 }  // namespace shell

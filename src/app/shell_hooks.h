@@ -21,12 +21,7 @@ std::string getTxt(const std::string& key, const std::string& fallback);
 void initSoundButton(pf::DisplayObject* soundBtn);
 void showPrivacyPolicy(pf::DisplayObject* parent);
 void hidePrivacyBar();
-void retirePencilLayer();
-void createPencilLayer(pf::DisplayObject* baseMC);
-void clearPencilLayer();
 void initPalette();
-void zoomIn();
-void zoomOut();
 void openMoreGames();
 
 }  // namespace shell

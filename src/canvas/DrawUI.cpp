@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "app/Main.h"
+#include "canvas/BasePen.h"
 #include "canvas/ColorBar.h"
 #include "canvas/GM.h"
 #include "canvas/PublicData.h"
+#include "canvas/TipBar.h"
 #include "canvas/hooks.h"
 #include "platform/stage/stage.h"
 #include "platform/time/time.h"
@@ -81,7 +84,12 @@ void DrawUI::initDraw() {
 
   if (auto* base = c->child<pf::MovieClip>("baseMC")) {
     base->removeChildren();
+    // The pencil layer is 850 units square in baseMC's own units; scaled so that it covers the
+    // 655-unit picture exactly, the picture's bounds stay the picture's own. The stand-in
+    // image (a 655 snapshot) is scaled back to cover the same square.
+    base->setScale(655.0 / 850.0);
     bmp->setBitmapData(nullptr);
+    bmp->setScale(850.0 / 655.0);
     bmp->setPosition(1, 2);
     base->addChild(bmp);
   }
@@ -165,7 +173,77 @@ void DrawUI::changeSite() {
   if (c->scaleX() == 1 && c->scaleY() == 1) c->setPosition(home_.x, home_.y);
 }
 
+void DrawUI::startPanTicks() {
+  pf::Stage* st = stage();
+  if (!st) return;
+  st->on(pf::ev::ENTER_FRAME, "panTick", [](pf::Event&) {
+    if (auto* holder = PublicData::drawUI.get()) holder->doMCMove();
+  });
+}
+
+void DrawUI::listenPanPress() {
+  pf::MovieClip* c = mc();
+  if (!c) return;
+  std::weak_ptr<pf::DisplayObject> self = weak_from_this();
+  c->on(pf::ev::MOUSE_DOWN, "pan", [self](pf::Event&) {
+    if (auto s = self.lock()) static_cast<DrawUI*>(s.get())->doMCDown();
+  });
+}
+
+void DrawUI::doMCDown() {
+  pf::MovieClip* c = mc();
+  pf::Stage* st = stage();
+  if (!c || !st || c->scaleX() == 1) return;  // at zoom step 0 the picture cannot move
+  _tap = true;
+  _screenMoving = false;
+  std::weak_ptr<pf::DisplayObject> self = weak_from_this();
+  st->on(pf::ev::MOUSE_UP, "panRelease", [self](pf::Event&) {
+    if (auto s = self.lock()) static_cast<DrawUI*>(s.get())->doMCUp();
+  });
+  pf::Point p = globalToLocal(st->mousePosition());
+  _oldX = p.x;
+  _oldY = p.y;
+}
+
+void DrawUI::doMCMove() {
+  pf::MovieClip* c = mc();
+  pf::Stage* st = stage();
+  bmp->setBitmapData(nullptr);
+  setPartsVisible(true);
+  if (!_tap || !c || !st) {
+    _screenMoving = false;
+    return;
+  }
+  double threshold = 15;
+  if (Main::zoomingNow != 0) {
+    threshold = -1;  // two fingers: any movement, none included
+    if (auto* pen = PublicData::pen.get()) pen->forceClear();  // the first finger drew no line
+  }
+  pf::Point p = globalToLocal(st->mousePosition());
+  double dx = p.x - _oldX, dy = p.y - _oldY;
+  if (!_screenMoving && (PublicData::penId == 1 || Main::zoomingNow != 0) &&
+      (std::abs(dx) > threshold || std::abs(dy) > threshold))
+    _screenMoving = true;
+  if (_screenMoving) {
+    c->setPosition(c->x() + dx, c->y() + dy);
+    if (auto* bar = PublicData::tipBar.get(); bar && bar->bmp) bmp->setBitmapData(bar->bmp->bitmapData());
+    setPartsVisible(false);
+  }
+  changeSite();
+  _oldX = p.x;
+  _oldY = p.y;
+}
+
+void DrawUI::doMCUp() {
+  _tap = false;
+  _screenMoving = false;
+  bmp->setBitmapData(nullptr);
+  setPartsVisible(true);
+  if (pf::Stage* st = stage()) st->removeEventListener(pf::ev::MOUSE_UP, "panRelease");
+}
+
 void DrawUI::setPartsVisible(bool v) {
+  partsVisible_ = v;
   if (pf::Stage* st = stage()) {
     if (v && _qualityLOW) {
       st->setQuality(pf::Quality::Medium);

@@ -44,6 +44,15 @@ class DrawUI : public pf::MovieClip {
 
   std::shared_ptr<pf::Bitmap> bmp;  // proxy image: no smoothing; empty unless the picture moves
 
+  // --- pan
+  void startPanTicks();   // the per-tick step, on the stage, once for the run
+  void listenPanPress();  // presses on the picture container
+  void doMCDown();
+  void doMCMove();
+  void doMCUp();
+  bool partsVisible() const { return partsVisible_; }
+  bool moving() const { return _screenMoving; }
+
  private:
   static bool isRegion(const pf::DisplayObject& child);
   void onRegionTap(pf::MovieClip* region);
@@ -53,6 +62,10 @@ class DrawUI : public pf::MovieClip {
 
   std::vector<Region> regions_;
   bool _qualityLOW = false;  // the stage's quality was lowered while the picture moves
+  bool _tap = false;           // a press that began on the enlarged picture is held
+  bool _screenMoving = false;  // that press has started to move the picture
+  double _oldX = 0, _oldY = 0;  // the pointer in holder coordinates at the previous tick
+  bool partsVisible_ = true;
   std::weak_ptr<pf::DisplayObject> homeOf_;  // the container whose home is `home_`
   pf::Point home_;
 };

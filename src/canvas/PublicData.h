@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "canvas/PenStep.h"
 #include "canvas/Ref.h"
 #include "platform/display/bitmap.h"
 #include "platform/display/clip.h"
@@ -43,8 +44,9 @@ struct PublicData {
   static std::shared_ptr<SlotRecord> curRecordObj;
   static std::vector<FillRecord> records;
   static std::vector<FillRecord> nextRecords;
-  static std::vector<pf::BitmapDataPtr> penRecords;
-  static std::vector<pf::BitmapDataPtr> penNextRecords;
+  // Pencil undo and redo: each step holds only what it changes (see PenStep).
+  static std::vector<PenStepPtr> penRecords;
+  static std::vector<PenStepPtr> penNextRecords;
   static int penId;    // 1 fill, 2 pencil
   static int curSize;  // pencil thickness
   static const std::vector<int> penSizeArr;

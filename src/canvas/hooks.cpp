@@ -1,5 +1,10 @@
 #include "canvas/hooks.h"
 
+#include "canvas/BasePen.h"
+#include "canvas/DrawUI.h"
+#include "canvas/PublicData.h"
+#include "canvas/TipBar.h"
+
 // Sound, the history bar, the preview bar, the pencil layer and pan and zoom are built in their
 // own steps; until each lands its call here has no effect.
 namespace hooks {
@@ -7,11 +12,20 @@ namespace hooks {
 void click() {}
 void refreshRecords() {}
 void refreshColor() {}
-void updateIco(DrawUI&) {}
-void setIcoPos(double, double) {}
-pf::BitmapDataPtr penLayerBitmap() { return nullptr; }
-void setPenLayerVisible(bool) {}
-void startPanTicks(DrawUI&) {}
-void listenPanPress(DrawUI&) {}
+void updateIco(DrawUI& holder) {
+  if (auto* bar = PublicData::tipBar.get()) bar->updateIco(holder);
+}
+void setIcoPos(double x, double y) {
+  if (auto* bar = PublicData::tipBar.get()) bar->setIcoPos(x, y);
+}
+pf::BitmapDataPtr penLayerBitmap() {
+  auto* pen = PublicData::pen.get();
+  return pen ? pen->bmd : nullptr;
+}
+void setPenLayerVisible(bool v) {
+  if (auto* pen = PublicData::pen.get(); pen && pen->bm) pen->bm->setVisible(v);
+}
+void startPanTicks(DrawUI& holder) { holder.startPanTicks(); }
+void listenPanPress(DrawUI& holder) { holder.listenPanPress(); }
 
 }  // namespace hooks

@@ -698,7 +698,7 @@ class Picture:
             'xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" '
             f'width="{SIZE}" height="{SIZE}" viewBox="0 0 {SIZE} {SIZE}">\n'
             f"  <!-- {self.title} -->\n"
-            f'  <g data-symbol="Picture{self.num}">\n'
+            f'  <g data-symbol="Picture{self.num}" data-origin="327.5 327.5">\n'
             + "\n".join(regions_svg)
             + f'\n    <g inkscape:label="lines" id="{p}-lines">\n'
             + "\n".join("  " + ln for ln in lines_svg)

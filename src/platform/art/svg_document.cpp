@@ -384,6 +384,13 @@ class Parser {
       }
       if (attr(x, "data-clip")) n.clip = true;
       if (attr(x, "data-play")) n.play = true;
+      if (auto o = attr(x, "data-origin")) {
+        auto v = parseNumberList(*o);
+        if (v && v->size() == 2)
+          n.origin = Point{(*v)[0], (*v)[1]};
+        else
+          log(n, "data-origin needs two numbers");
+      }
       if (auto s = attr(x, "data-instance")) {
         if (trim(*s).empty()) {
           log(n, "empty data-instance");

@@ -92,6 +92,9 @@ struct Node {
   int lastFrame = 0;
   int totalFrames = 0;     // data-totalframes
   bool play = false;       // data-play: the clip plays by itself
+  // data-origin="X Y" on a symbol: the point of its drawing that becomes the origin of every
+  // instance (the page itself still shows the drawing where it is).
+  std::optional<Point> origin;
   std::string instanceOf;  // data-instance
 
   Matrix transform;

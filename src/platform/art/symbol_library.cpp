@@ -181,7 +181,9 @@ struct SymbolLibrary::Impl : std::enable_shared_from_this<SymbolLibrary::Impl> {
       return;
     }
     ComputedStyle cs = naturalStyle(*ref.file, ref.node);
-    populate(clip, ref.file, *ref.node, cs, Placement{}, *inner);
+    Placement pl;
+    if (ref.node->origin) pl.pre = Matrix::translate(-ref.node->origin->x, -ref.node->origin->y);
+    populate(clip, ref.file, *ref.node, cs, pl, *inner);
     clip.setAlpha(ref.node->style.opacity.value_or(1));
   }
 

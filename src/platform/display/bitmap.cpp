@@ -180,6 +180,7 @@ bool BitmapData::equals(const BitmapData& o) const {
 }
 
 void BitmapData::changed(const Rect* /*area*/) {
+  cairo_surface_mark_dirty(surface_);
   ++version_;
   for (Bitmap* b : viewers_) b->markDirty();
 }

@@ -1,0 +1,160 @@
+#include "canvas/BasePen.h"
+
+#include "canvas/ColorBar.h"
+#include "canvas/DrawUI.h"
+#include "canvas/PublicData.h"
+#include "canvas/hooks.h"
+#include "platform/stage/stage.h"
+
+BasePen::~BasePen() = default;
+
+void BasePen::newLayer() {
+  bmd = std::make_shared<pf::BitmapData>(huaW, huaW, true, 0x00000000);
+  if (bm) bm->setBitmapData(bmd);
+}
+
+void BasePen::init() {
+  auto hua = huaMC.lock();
+  if (!hua) return;
+  hua->setMouseEnabled(false);
+  hua->setMouseChildren(false);
+  auto* parent = hua->parent();
+  if (!parent) return;
+  _pa = std::static_pointer_cast<pf::DisplayObjectContainer>(parent->shared_from_this());
+  parent->on(pf::ev::MOUSE_DOWN, "pencil", [this](pf::Event&) { doDown(); });
+}
+
+void BasePen::changeBi() {
+  if (auto hua = huaMC.lock()) hua->removeChildren();
+  if (auto pa = _pa.lock()) pa->removeEventListener(pf::ev::MOUSE_DOWN, "pencil");
+}
+
+void BasePen::clearWrite() {
+  PublicData::penRecords.clear();
+  PublicData::penNextRecords.clear();
+  newLayer();
+}
+
+void BasePen::refresh() {
+  hooks::refreshRecords();
+  if (auto* holder = PublicData::drawUI.get()) hooks::updateIco(*holder);
+}
+
+void BasePen::saveRecored() {
+  if (!bmd) return;
+  PublicData::penRecords.push_back(PenStep::copyOf(*bmd));
+  refresh();
+}
+
+void BasePen::saveNextRecored() {
+  if (!bmd) return;
+  PublicData::penNextRecords.push_back(PenStep::copyOf(*bmd));
+  refresh();
+}
+
+void BasePen::readRecored() {
+  auto& undo = PublicData::penRecords;
+  if (undo.empty() || !bmd) return;
+  PenStepPtr top = undo.back();
+  top->compactAgainst(*bmd);
+  // What undo takes away, redo brings back.
+  PublicData::penNextRecords.push_back(top->opposite(*bmd));
+  top->applyTo(*bmd);
+  undo.pop_back();
+  refresh();
+}
+
+void BasePen::readNextRecored() {
+  auto& redo = PublicData::penNextRecords;
+  if (redo.empty() || !bmd) return;
+  PenStepPtr top = redo.back();
+  top->compactAgainst(*bmd);
+  PublicData::penRecords.push_back(top->opposite(*bmd));
+  top->applyTo(*bmd);
+  redo.pop_back();  // a redo keeps the rest of the redo stack; only a new stroke empties it
+  refresh();
+}
+
+// ---------------------------------------------------------------- the pencil
+
+std::shared_ptr<QianBi> QianBi::create(const std::shared_ptr<pf::MovieClip>& p_huaMC) {
+  auto pen = std::make_shared<QianBi>();
+  pen->huaMC = p_huaMC;
+  PublicData::pen = pen;
+  pen->bm = std::make_shared<pf::Bitmap>(nullptr, false);
+  pen->bm->setName("bm");
+  pen->newLayer();
+  pen->_mc = std::make_shared<pf::Sprite>();
+  pen->_mc->setName("_mc");
+  pen->_addSp = std::make_shared<pf::Sprite>();
+  pen->_addSp->setName("_addSp");
+  if (p_huaMC) {
+    p_huaMC->addChild(pen->_mc);
+    pen->_mc->addChild(pen->bm);
+    p_huaMC->addChild(pen->_addSp);
+  }
+  pen->init();
+  return pen;
+}
+
+void QianBi::doDown() {
+  if (PublicData::penId == 1) return;
+  auto hua = huaMC.lock();
+  auto pa = _pa.lock();
+  pf::Stage* st = hua ? hua->stage() : nullptr;
+  if (!hua || !pa || !st) return;
+  PublicData::penNextRecords.clear();
+  saveRecored();
+  std::weak_ptr<QianBi> self = shared_from_this();
+  st->on(pf::ev::MOUSE_UP, "pencilStroke", [self](pf::Event&) {
+    if (auto s = self.lock()) s->onRelease();
+  });
+  pa->on(pf::ev::MOUSE_MOVE, "pencilStroke", [self](pf::Event& e) {
+    auto& m = static_cast<pf::MouseEvent&>(e);
+    if (auto s = self.lock()) s->onMove({m.stageX, m.stageY});
+  });
+  _addSp->removeChildren();
+  _lineSp = std::make_shared<pf::Shape>();
+  _addSp->addChild(_lineSp);
+  _lineSp->graphics().lineStyle(PublicData::curSize, ColorBar::currColor, 1, true,
+                                pf::LineScaleMode::Normal, pf::CapsStyle::Round,
+                                pf::JointStyle::Round);
+  pf::Point p = hua->globalToLocal(st->mousePosition());
+  _lineSp->graphics().moveTo(p.x, p.y);
+}
+
+void QianBi::onMove(pf::Point stagePoint) {
+  auto hua = huaMC.lock();
+  if (!hua || !_lineSp) return;
+  pf::Point p = hua->globalToLocal(stagePoint);
+  _lineSp->graphics().lineTo(p.x, p.y);
+}
+
+void QianBi::stopListening() {
+  if (auto hua = huaMC.lock())
+    if (pf::Stage* st = hua->stage()) st->removeEventListener(pf::ev::MOUSE_UP, "pencilStroke");
+  if (auto pa = _pa.lock()) pa->removeEventListener(pf::ev::MOUSE_MOVE, "pencilStroke");
+}
+
+void QianBi::compactTop() {
+  if (!PublicData::penRecords.empty() && bmd) PublicData::penRecords.back()->compactAgainst(*bmd);
+}
+
+void QianBi::onRelease() {
+  stopListening();
+  // Burn the line in, over what is there; what lies beyond the square is lost.
+  if (bmd) bmd->draw(*_addSp);
+  compactTop();
+  if (auto* holder = PublicData::drawUI.get()) hooks::updateIco(*holder);
+  _addSp->removeChildren();
+  _lineSp.reset();
+}
+
+void QianBi::forceClear() {
+  if (!_addSp || _addSp->numChildren() == 0) return;
+  if (_lineSp) _lineSp->graphics().clear();
+  stopListening();
+  _addSp->removeChildren();
+  _lineSp.reset();
+  compactTop();  // the press's step stays: one undo step that changes nothing
+}

@@ -1,0 +1,72 @@
+#include "canvas/TipBar.h"
+
+#include <cmath>
+
+#include "canvas/DrawUI.h"
+#include "canvas/PublicData.h"
+#include "platform/time/time.h"
+
+TipBar::TipBar() {
+  addFrameScript(1, [this] { construct(); });
+}
+
+void TipBar::construct() {
+  stop();
+  PublicData::tipBar = std::static_pointer_cast<TipBar>(shared_from_this());
+  auto data = std::make_shared<pf::BitmapData>(SNAPSHOT, SNAPSHOT, false, 0xFFFFFFFF);
+  bmp = std::make_shared<pf::Bitmap>(data, true);
+  bmp->setName("bmp");
+  bmp->setScale(_w / SNAPSHOT);
+  if (auto* base = child<pf::MovieClip>("baseMC")) {
+    base->addChild(bmp);
+    base->setButtonMode(true);
+    base->on(pf::ev::CLICK, "preview", [this](pf::Event& e) {
+      auto& m = static_cast<pf::MouseEvent&>(e);
+      onTap({m.stageX, m.stageY});
+    });
+  }
+  if (auto* marker = getChildByName("icoMc")) marker->setMouseEnabled(false);
+}
+
+void TipBar::updateIco(DrawUI& drawMC) {
+  pf::MovieClip* c = drawMC.mc();
+  if (!c || !bmp || !bmp->bitmapData()) return;
+  // The snapshot always shows the whole picture at zoom step 0, while the screen keeps its zoom.
+  double changeX = c->scaleX(), changeY = c->scaleY(), siteX = c->x(), siteY = c->y();
+  c->setPosition(drawMC.home().x, drawMC.home().y);
+  c->setScaleX(1);
+  c->setScaleY(1);
+  bmp->bitmapData()->draw(drawMC);  // over the previous content
+  c->setScaleX(changeX);
+  c->setScaleY(changeY);
+  c->setPosition(siteX, siteY);
+  bmp->setScale(_w / SNAPSHOT);
+}
+
+void TipBar::setIcoPos(double pos_x, double pos_y) {
+  auto* marker = getChildByName("icoMc");
+  if (!marker) return;
+  pf::TweenVars v;
+  v.x = pos_x * 190 / 655;
+  v.y = pos_y * 190 / 655;
+  pf::Tween::to(marker, 0.3, v);
+}
+
+void TipBar::onTap(pf::Point stagePoint) {
+  auto* base = getChildByName("baseMC");
+  auto* holder = PublicData::drawUI.get();
+  if (!base || !holder || !holder->mc()) return;
+  pf::Point p = base->globalToLocal(stagePoint);
+  double f = PublicData::scaleNum * 0.02 + 4;
+  double posX = (p.x - base->width() * 0.5) * f;
+  double posY = (p.y - base->height() * 0.5) * f;
+  pf::MovieClip* c = holder->mc();
+  c->setPosition(holder->home().x - posX, holder->home().y - posY);
+  holder->changeSite();
+  if (auto* marker = getChildByName("icoMc")) {
+    pf::TweenVars v;
+    v.x = base->x() + p.x;
+    v.y = base->y() + p.y;
+    pf::Tween::to(marker, 0.2, v);
+  }
+}
