@@ -208,10 +208,16 @@ void DrawUI::doMCDown() {
 void DrawUI::doMCMove() {
   pf::MovieClip* c = mc();
   pf::Stage* st = stage();
-  bmp->setBitmapData(nullptr);
-  setPartsVisible(true);
+  // Each tick ends with either the full picture (no movement) or the stand-in image (moving);
+  // deciding first and switching once keeps a moving tick from flipping the regions and the
+  // stage quality back and forth, which would repaint the whole window.
+  auto showFull = [this] {
+    bmp->setBitmapData(nullptr);
+    setPartsVisible(true);
+  };
   if (!_tap || !c || !st) {
     _screenMoving = false;
+    showFull();
     return;
   }
   double threshold = 15;
@@ -226,8 +232,11 @@ void DrawUI::doMCMove() {
     _screenMoving = true;
   if (_screenMoving) {
     c->setPosition(c->x() + dx, c->y() + dy);
-    if (auto* bar = PublicData::tipBar.get(); bar && bar->bmp) bmp->setBitmapData(bar->bmp->bitmapData());
+    auto* bar = PublicData::tipBar.get();
+    bmp->setBitmapData(bar && bar->bmp ? bar->bmp->bitmapData() : nullptr);
     setPartsVisible(false);
+  } else {
+    showFull();
   }
   changeSite();
   _oldX = p.x;

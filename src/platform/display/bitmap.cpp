@@ -262,10 +262,14 @@ void Bitmap::renderContent(RenderContext& rc) const {
   cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   // Edge pixels extend to the clip: a smoothed, enlarged bitmap keeps crisp edges.
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  if (alpha < 1)
+  if (alpha < 1) {
     cairo_paint_with_alpha(cr, alpha);
-  else
+  } else {
+    // An opaque buffer replaces what lies under it: copying is much cheaper than blending
+    // (it is what a moving picture's stand-in image costs each frame).
+    if (!data_->transparent()) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
+  }
   cairo_restore(cr);
   if (tmp) cairo_surface_destroy(tmp);
 }

@@ -21,6 +21,7 @@ namespace pf {
 class DisplayObjectContainer;
 class Stage;
 class Renderer;
+class DisplayObject;
 
 enum class Quality { Low, Medium, High };
 
@@ -30,6 +31,9 @@ struct RenderContext {
   ColorTransform colorTransform;  // concatenated down to the object being drawn
   Quality quality = Quality::Medium;
   Matrix deviceMatrix;  // object -> device pixels, for content that needs it (text, hinting)
+  // Painting starts at this object: what comes before it in paint order is hidden under it
+  // in the area being painted (an opaque bitmap covering it), so it is not drawn.
+  const DisplayObject* startAt = nullptr;
 };
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/bitmap.h"
 #include "platform/display/graphics.h"
 #include "platform/stage/stage.h"
 
@@ -110,6 +111,7 @@ void clipToMask(cairo_t* cr, const DisplayObject& mask, const Matrix& toDevice) 
 void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& parentDevice,
                   const Rect* cull, bool applyOwn) {
   if (applyOwn && (!o.visible() || o.isMask())) return;
+  if (rc.startAt == &o) rc.startAt = nullptr;  // from here on everything is drawn
   if (cull && o.everDrawn_ && !o.drawnBounds_.intersects(*cull)) return;
   Matrix dev = applyOwn ? parentDevice * o.matrix() : parentDevice;
   ColorTransform saved = rc.colorTransform;
@@ -138,7 +140,7 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
 
   setMatrix(cr, dev);
   rc.deviceMatrix = dev;
-  o.renderContent(rc);
+  if (!rc.startAt) o.renderContent(rc);
   if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
     for (auto& child : c->children()) renderObject(rc, *child, dev, cull, true);
 
@@ -147,6 +149,11 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
     cairo_surface_t* s = nullptr;
     if (cairo_pattern_get_surface(pat, &s) == CAIRO_STATUS_SUCCESS && s)
       filterSurface(s, *o.filter());
+    // The group pattern carries the matrix of the moment of the push; painted in device space
+    // it must map device pixels onto itself.
+    cairo_matrix_t id;
+    cairo_matrix_init_identity(&id);
+    cairo_pattern_set_matrix(pat, &id);
     cairo_identity_matrix(cr);
     cairo_set_source(cr, pat);
     cairo_paint(cr);
@@ -154,6 +161,9 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
   }
   if (fade) {
     cairo_pop_group_to_source(cr);
+    cairo_matrix_t id;
+    cairo_matrix_init_identity(&id);
+    cairo_pattern_set_matrix(cairo_get_source(cr), &id);
     cairo_identity_matrix(cr);
     cairo_paint_with_alpha(cr, o.alpha());
   }
@@ -206,6 +216,11 @@ struct RendererAccess {
         if (child->visible()) b = b.unite(child->drawnBounds_);
       }
     }
+    // A masked subtree shows only inside its mask.
+    if (const DisplayObject* mask = o.mask()) {
+      Matrix maskDev = dev * o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
+      b = b.intersect(maskDev.mapRect(mask->localBounds()).outset(1));
+    }
     o.drawnBounds_ = b;
     o.everDrawn_ = true;
     o.selfDirty_ = false;
@@ -213,6 +228,56 @@ struct RendererAccess {
     if (damageHere) stage.addDamage(b);
   }
 };
+
+namespace {
+
+// The largest axis-aligned box inside `mask`'s shape around its bounds' middle, in device
+// pixels: the bounds, inset step by step until their corners and edge midpoints are inside.
+// Only used for masks whose box corners shrink in quickly (rectangles, rounded rectangles);
+// anything else gives an empty box and no occlusion.
+Rect maskInterior(const DisplayObject& mask, const Matrix& win) {
+  Rect b = mask.getBounds(nullptr);
+  if (b.empty()) return {};
+  Matrix toDev = win;
+  const double maxInset = std::min(b.w, b.h) * 0.15;
+  for (double k = 0; k <= maxInset; k += std::max(1.0, maxInset / 12)) {
+    Rect r{b.x + k, b.y + k, b.w - 2 * k, b.h - 2 * k};
+    Point pts[8] = {{r.x, r.y},           {r.right(), r.y},
+                    {r.x, r.bottom()},    {r.right(), r.bottom()},
+                    {r.x + r.w / 2, r.y}, {r.x + r.w / 2, r.bottom()},
+                    {r.x, r.y + r.h / 2}, {r.right(), r.y + r.h / 2}};
+    bool inside = true;
+    for (Point p : pts) inside = inside && mask.hitTestPoint(p.x, p.y, true);
+    if (inside) return toDev.mapRect(r).outset(-1);
+  }
+  return {};
+}
+
+struct Occluder {
+  const DisplayObject* obj = nullptr;
+  Rect cover;  // device pixels it paints opaquely
+};
+
+// The last opaque, unscaled-in-colour bitmap in paint order that covers much of `area`.
+void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix& win,
+                  const Rect& area, Rect clip, bool applyOwn, Occluder& best) {
+  if (applyOwn && (!o.visible() || o.isMask())) return;
+  if (applyOwn && (o.alpha() < 1 || !o.colorTransform().isIdentity() || o.filter())) return;
+  Matrix dev = applyOwn ? parentDev * o.matrix() : parentDev;
+  if (const DisplayObject* mask = applyOwn ? o.mask() : nullptr)
+    clip = clip.intersect(maskInterior(*mask, win));
+  if (auto* bmp = dynamic_cast<const Bitmap*>(&o)) {
+    const auto& data = bmp->bitmapData();
+    if (data && !data->transparent() && data->width() > 0 && dev.b == 0 && dev.c == 0) {
+      Rect cover = dev.mapRect(data->rect()).outset(-1).intersect(clip).intersect(area);
+      if (cover.area() >= area.area() * 0.5) best = {&o, cover};
+    }
+  }
+  if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+    for (auto& child : c->children()) findOccluder(*child, dev, win, area, clip, true, best);
+}
+
+}  // namespace
 
 const std::vector<Rect>& Renderer::render(Stage& stage) {
   ensureSurface(stage.windowWidth(), stage.windowHeight());
@@ -227,21 +292,49 @@ const std::vector<Rect>& Renderer::render(Stage& stage) {
 
   cairo_t* cr = cairo_create(surface_);
   uint32_t bg = stage.backgroundColor();
-  for (const Rect& r : w_rects_) {
+  auto paint = [&](const Rect& r, const DisplayObject* startAt) {
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, r.x, r.y, r.w, r.h);
     cairo_clip(cr);
-    cairo_set_source_rgb(cr, ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0,
-                         (bg & 0xFF) / 255.0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (!startAt) {
+      cairo_set_source_rgb(cr, ((bg >> 16) & 0xFF) / 255.0, ((bg >> 8) & 0xFF) / 255.0,
+                           (bg & 0xFF) / 255.0);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     RenderContext rc;
     rc.cr = cr;
     rc.quality = stage.quality();
+    rc.startAt = startAt;
     renderObject(rc, stage, win, &r, false);
     cairo_restore(cr);
+  };
+  for (const Rect& r : w_rects_) {
+    // Where an opaque bitmap (the stand-in of a moving picture) covers the box, nothing under
+    // it needs drawing: paint the covered part from that bitmap up and the rest as usual.
+    Occluder occ;
+    Rect full{0, 0, double(w_), double(h_)};
+    findOccluder(stage, win, win, r, full, false, occ);
+    if (!occ.obj) {
+      paint(r, nullptr);
+      continue;
+    }
+    Rect in = Rect{std::ceil(occ.cover.x), std::ceil(occ.cover.y), 0, 0};
+    in.w = std::floor(occ.cover.right()) - in.x;
+    in.h = std::floor(occ.cover.bottom()) - in.y;
+    if (in.empty()) {
+      paint(r, nullptr);
+      continue;
+    }
+    Rect strips[4] = {{r.x, r.y, r.w, in.y - r.y},
+                      {r.x, in.bottom(), r.w, r.bottom() - in.bottom()},
+                      {r.x, in.y, in.x - r.x, in.h},
+                      {in.right(), in.y, r.right() - in.right(), in.h}};
+    for (const Rect& s : strips)
+      if (!s.empty()) paint(s, nullptr);
+    paint(in, occ.obj);
   }
   cairo_destroy(cr);
   cairo_surface_flush(surface_);

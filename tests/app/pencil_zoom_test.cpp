@@ -1,0 +1,272 @@
+// The pencil layer, the preview bar, pan and zoom, played through the headless driver on the
+// real game.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "app/Main.h"
+#include "app/SelectUI.h"
+#include "app/game_entry.h"
+#include "canvas/BasePen.h"
+#include "canvas/ColorBar.h"
+#include "canvas/DrawUI.h"
+#include "canvas/PublicData.h"
+#include "canvas/TipBar.h"
+#include "platform/backend/headless.h"
+#include "platform/backend/launch.h"
+#include "platform/display/renderer.h"
+
+using nlohmann::json;
+
+namespace {
+
+class Canvas : public ::testing::Test {
+ protected:
+  pf::HeadlessBackend backend;
+  std::filesystem::path out = std::filesystem::temp_directory_path() /
+                              ("colouring-canvas-" + std::to_string(::getpid()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::unique_ptr<pf::ScriptDriver> driver;
+
+  void SetUp() override {
+    std::filesystem::create_directories(out);
+    pf::GameHooks hooks;
+    hooks.createRoot = app::createRoot;
+    hooks.addDumpState = app::addDumpState;
+    backend.setDumpHook(hooks.addDumpState);
+    backend.installRoot(hooks);
+    driver = std::make_unique<pf::ScriptDriver>(backend, out, "canvas.txt");
+    run("wait 7000\ntap startUI.playBtn\ntick 1\ntap selectUI.selectMC.baseMC.btn0\nwait 300\n");
+  }
+  void TearDown() override { std::filesystem::remove_all(out); }
+
+  void run(const std::string& script) {
+    auto err = driver->runText(script);
+    ASSERT_FALSE(err) << err->toString();
+  }
+  Main& main() { return *static_cast<Main*>(backend.root()); }
+  DrawUI& holder() { return *PublicData::drawUI.get(); }
+  pf::MovieClip& mc() { return *holder().mc(); }
+  QianBi& pen() { return *PublicData::pen.get(); }
+  // A stroke in stage units: press, moves with a frame after each, release.
+  void stroke(double x1, double y1, double x2, double y2, int steps = 6) {
+    run("drag " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+        std::to_string(y2) + " " + std::to_string(steps) + "\n");
+  }
+  static bool blank(const pf::BitmapData& b) {
+    for (int y = 0; y < b.height(); y += 3)
+      for (int x = 0; x < b.width(); x += 3)
+        if (b.getPixel32(x, y) != 0) return false;
+    return true;
+  }
+};
+
+TEST_F(Canvas, StrokeUndoRedoAndANewStrokeEmptiesRedo) {
+  PublicData::penId = 2;
+  ASSERT_TRUE(blank(*pen().bmd));
+  stroke(150, 200, 450, 300);
+  EXPECT_EQ(PublicData::penRecords.size(), 1u);
+  EXPECT_FALSE(blank(*pen().bmd));
+  auto drawn = pen().bmd->clone();
+  pen().readRecored();
+  EXPECT_TRUE(blank(*pen().bmd));
+  EXPECT_EQ(PublicData::penNextRecords.size(), 1u);
+  pen().readNextRecored();
+  EXPECT_TRUE(pen().bmd->equals(*drawn));
+  pen().readRecored();
+  stroke(200, 500, 400, 550);
+  EXPECT_TRUE(PublicData::penNextRecords.empty());
+  EXPECT_EQ(PublicData::penRecords.size(), 1u);
+}
+
+TEST_F(Canvas, APressWithoutMovementRecordsAStepThatChangesNothing) {
+  PublicData::penId = 2;
+  run("press 300 300\nrelease 300 300\ntick 1\n");
+  EXPECT_EQ(PublicData::penRecords.size(), 1u);
+  EXPECT_TRUE(blank(*pen().bmd));
+  EXPECT_EQ(holder().regions()[0].color, 0xFFFFFFu) << "the pencil fills nothing";
+}
+
+TEST_F(Canvas, FillsAndStrokesUndoIndependently) {
+  json r = driver->dump({})["regions"][6];
+  std::string tap = "tap " + std::to_string(r["hit"]["x"].get<double>()) + " " +
+                    std::to_string(r["hit"]["y"].get<double>()) + "\n";
+  run(tap);
+  PublicData::penId = 2;
+  stroke(100, 650, 600, 650);
+  pen().readRecored();  // pencil undo: the fill stays
+  EXPECT_EQ(holder().regions()[6].color, 0xFFFF00u);
+  EXPECT_EQ(PublicData::records.size(), 1u);
+  EXPECT_TRUE(blank(*pen().bmd));
+}
+
+TEST_F(Canvas, TwoHundredStrokesUndoneAndRedoneGiveBackTheSamePixels) {
+  PublicData::penId = 2;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> xs(40, 580), ys(80, 560);  // clear of the zoom buttons
+  const int sizes[] = {9, 6, 3};
+  const uint32_t colours[] = {0xFF0000, 0x00AA00, 0x2244FF, 0xFFAA00};
+  // The layer after each stroke, as a checksum of all its bytes (200 copies would not fit).
+  auto sum = [this] {
+    const pf::BitmapData& b = *pen().bmd;
+    return crc32(0, b.data(), uInt(b.stride() * b.height()));
+  };
+  std::vector<uLong> after{sum()};
+  for (int i = 0; i < 200; ++i) {
+    PublicData::curSize = sizes[i % 3];
+    ColorBar::currColor = colours[i % 4];
+    stroke(xs(rng), ys(rng), xs(rng), ys(rng), 3);
+    after.push_back(sum());
+  }
+  ASSERT_EQ(PublicData::penRecords.size(), 200u);
+  for (int i = 199; i >= 0; --i) {
+    pen().readRecored();
+    ASSERT_EQ(sum(), after[size_t(i)]) << "undo back to " << i;
+  }
+  EXPECT_TRUE(PublicData::penRecords.empty());
+  for (int i = 1; i <= 200; ++i) {
+    pen().readNextRecored();
+    ASSERT_EQ(sum(), after[size_t(i)]) << "redo to " << i;
+  }
+  // Each step keeps only the rectangle it changed, compressed.
+  size_t held = 0;
+  for (auto& s : PublicData::penRecords) held += s->bytes();
+  EXPECT_LT(held, size_t(200) * 850 * 850 * 4 / 50);
+}
+
+TEST_F(Canvas, ZoomButtonsStepByTenUpToTwoHundredAndBackHome) {
+  pf::Point home = holder().home();
+  for (int i = 0; i < 20; ++i) run("tap largeBtn\n");
+  EXPECT_EQ(PublicData::scaleNum, 200);
+  EXPECT_DOUBLE_EQ(mc().scaleX(), 5.0);
+  run("tap largeBtn\n");  // the 21st changes nothing
+  EXPECT_EQ(PublicData::scaleNum, 200);
+  run("drag 200 300 600 500 10\n");  // move the enlarged picture
+  for (int i = 0; i < 20; ++i) run("tap smallBtn\n");
+  EXPECT_EQ(PublicData::scaleNum, 0);
+  EXPECT_EQ(mc().x(), home.x);
+  EXPECT_EQ(mc().y(), home.y);
+}
+
+TEST_F(Canvas, PinchStepsGrowFiveTenFifteen) {
+  struct Case {
+    double factor;
+    int expectedStep;
+  } cases[] = {{1.5, 5}, {1.5, 15}, {1.5, 30}, {1.5, 45}, {0.5, 30}, {1.0005, 30}};
+  for (auto c : cases) {
+    pf::GestureEvent e(pf::ev::GESTURE_ZOOM, 300, 300);
+    e.scaleX = c.factor;
+    e.scaleY = 1;
+    backend.stage().dispatchEvent(e);
+    EXPECT_EQ(PublicData::scaleNum, c.expectedStep) << c.factor;
+    EXPECT_EQ(Main::zoomingNow, 2);
+  }
+  EXPECT_DOUBLE_EQ(mc().scaleX(), 1 + 30 * 0.02);
+}
+
+TEST_F(Canvas, OneFingerDragMovesOnlyWhenATickCoversMoreThanFifteenUnits) {
+  run("tap largeBtn\ntap largeBtn\ntap largeBtn\n");
+  double x0 = mc().x();
+  // 20 units a tick over 10 ticks would be 200; 14 units a tick never starts moving.
+  run("drag 350 350 490 350 10\n");
+  EXPECT_EQ(mc().x(), x0);
+  run("drag 350 350 550 350 10\n");
+  EXPECT_GT(mc().x(), x0 + 100);
+  // A fast drag does not fill what it started on.
+  EXPECT_EQ(PublicData::records.size(), 0u);
+}
+
+TEST_F(Canvas, TwoFingerDragWithThePencilMovesAndCancelsTheStroke) {
+  run("tap largeBtn\ntap largeBtn\n");
+  PublicData::penId = 2;
+  double x0 = mc().x();
+  pf::Stage& st = backend.stage();
+  st.touchBegin(1, 300, 300);
+  st.touchBegin(2, 400, 300);
+  backend.frames(1);
+  for (int i = 1; i <= 5; ++i) {
+    st.touchMove(1, 300 + 8 * i, 300);
+    st.touchMove(2, 400 + 8 * i, 300);
+    backend.frames(1);
+  }
+  st.touchEnd(2, 440, 300);
+  st.touchEnd(1, 340, 300);
+  backend.frames(1);
+  EXPECT_GT(mc().x(), x0);
+  EXPECT_EQ(PublicData::penRecords.size(), 1u);  // one step that changes nothing
+  EXPECT_TRUE(blank(*pen().bmd));
+}
+
+TEST_F(Canvas, ChangeSiteKeepsTheWindowCovered) {
+  // The picture is centred on its origin; the window is 0..655 in the holder. Wherever the
+  // container is put, at step s its edges end up at least s / 2 + 5 (less the truncation)
+  // beyond the window's; at scale 1 it goes home.
+  struct Case {
+    int step;
+    double x, y;
+  } cases[] = {{100, 5000, 5000}, {100, -5000, -5000}, {200, 3000, -3000}, {10, -900, 900}};
+  for (auto c : cases) {
+    PublicData::scaleNum = c.step;
+    mc().setScale(1 + c.step * 0.02);
+    mc().setPosition(c.x, c.y);
+    holder().changeSite();
+    pf::Rect b = mc().getBounds(&holder());
+    double margin = c.step * 5 / 10.0 + 5;
+    SCOPED_TRACE(testing::Message() << "step " << c.step << " at " << c.x << ", " << c.y);
+    EXPECT_LE(b.x, -margin + 1);
+    EXPECT_GE(b.right(), 655 + margin - 1);
+    EXPECT_LE(b.y, -margin + 1);
+    EXPECT_GE(b.bottom(), 655 + margin - 1);
+    // Pushed against one side: that side sits at the bound, not further in.
+    if (c.x > 0) EXPECT_NEAR(b.x, -margin, 1);
+    if (c.x < 0) EXPECT_NEAR(b.right(), 655 + margin, 1);
+  }
+  PublicData::scaleNum = 0;
+  mc().setScale(1);
+  mc().setPosition(50, 60);
+  holder().changeSite();
+  EXPECT_EQ(mc().x(), holder().home().x);
+  EXPECT_EQ(mc().y(), holder().home().y);
+}
+
+TEST_F(Canvas, ThePreviewShowsAFillAfter200MsAndAStrokeAtRelease) {
+  auto* bar = PublicData::tipBar.get();
+  ASSERT_NE(bar, nullptr);
+  json r = driver->dump({})["regions"][2];
+  double hx = r["hit"]["x"], hy = r["hit"]["y"];
+  pf::Point inHolder = holder().globalToLocal({hx, hy});
+  auto preview = [&] { return bar->bmp->bitmapData()->getPixel(int(inHolder.x), int(inHolder.y)); };
+  EXPECT_EQ(preview(), 0xFFFFFFu);
+  run("tap " + std::to_string(hx) + " " + std::to_string(hy) + "\nwait 150\n");
+  EXPECT_EQ(preview(), 0xFFFFFFu);
+  run("wait 100\n");
+  EXPECT_EQ(preview(), 0xFFFF00u);
+  // A stroke shows in the preview as soon as the finger lifts, also while zoomed in.
+  PublicData::penId = 2;
+  ColorBar::currColor = 0x0000FF;
+  run("tap largeBtn\n");
+  pf::Point a = mc().localToGlobal({-200, 200}), b = mc().localToGlobal({200, 200});
+  stroke(a.x, a.y, b.x, b.y);
+  // The preview shows the picture at zoom step 0: picture point (0, 200) is holder (327, 527).
+  EXPECT_EQ(bar->bmp->bitmapData()->getPixel(327, 527), 0x0000FFu);
+}
+
+TEST_F(Canvas, WhileThePictureMovesOnlyTheStandInIsDrawn) {
+  run("tap largeBtn\ntap largeBtn\n");
+  run("press 300 300\nmove 340 300\ntick 1\n");
+  EXPECT_TRUE(holder().moving());
+  EXPECT_FALSE(holder().partsVisible());
+  EXPECT_EQ(backend.stage().quality(), pf::Quality::Low);
+  EXPECT_FALSE(holder().regions()[0].mc.lock()->visible());
+  EXPECT_NE(holder().bmp->bitmapData(), nullptr);
+  run("release 340 300\ntick 1\n");
+  EXPECT_TRUE(holder().partsVisible());
+  EXPECT_EQ(backend.stage().quality(), pf::Quality::Medium);
+  EXPECT_TRUE(holder().regions()[0].mc.lock()->visible());
+}
+
+}  // namespace
