@@ -184,18 +184,7 @@ TEST_F(Canvas, TwoFingerDragWithThePencilMovesAndCancelsTheStroke) {
   run("tap largeBtn\ntap largeBtn\n");
   PublicData::penId = 2;
   double x0 = mc().x();
-  pf::Stage& st = backend.stage();
-  st.touchBegin(1, 300, 300);
-  st.touchBegin(2, 400, 300);
-  backend.frames(1);
-  for (int i = 1; i <= 5; ++i) {
-    st.touchMove(1, 300 + 8 * i, 300);
-    st.touchMove(2, 400 + 8 * i, 300);
-    backend.frames(1);
-  }
-  st.touchEnd(2, 440, 300);
-  st.touchEnd(1, 340, 300);
-  backend.frames(1);
+  run("drag2 350 300 390 300 5\n");
   EXPECT_GT(mc().x(), x0);
   EXPECT_EQ(PublicData::penRecords.size(), 1u);  // one step that changes nothing
   EXPECT_TRUE(blank(*pen().bmd));
