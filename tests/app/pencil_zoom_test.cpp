@@ -16,39 +16,18 @@
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
 #include "canvas/TipBar.h"
-#include "platform/backend/headless.h"
-#include "platform/backend/launch.h"
-#include "platform/display/renderer.h"
+#include "game_fixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-class Canvas : public ::testing::Test {
+class Canvas : public GameTest {
  protected:
-  pf::HeadlessBackend backend;
-  std::filesystem::path out = std::filesystem::temp_directory_path() /
-                              ("colouring-canvas-" + std::to_string(::getpid()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::unique_ptr<pf::ScriptDriver> driver;
-
   void SetUp() override {
-    std::filesystem::create_directories(out);
-    pf::GameHooks hooks;
-    hooks.createRoot = app::createRoot;
-    hooks.addDumpState = app::addDumpState;
-    backend.setDumpHook(hooks.addDumpState);
-    backend.installRoot(hooks);
-    driver = std::make_unique<pf::ScriptDriver>(backend, out, "canvas.txt");
+    GameTest::SetUp();
     run("wait 7000\ntap startUI.playBtn\ntick 1\ntap selectUI.selectMC.baseMC.btn0\nwait 300\n");
   }
-  void TearDown() override { std::filesystem::remove_all(out); }
-
-  void run(const std::string& script) {
-    auto err = driver->runText(script);
-    ASSERT_FALSE(err) << err->toString();
-  }
-  Main& main() { return *static_cast<Main*>(backend.root()); }
   DrawUI& holder() { return *PublicData::drawUI.get(); }
   pf::MovieClip& mc() { return *holder().mc(); }
   QianBi& pen() { return *PublicData::pen.get(); }

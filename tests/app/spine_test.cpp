@@ -14,44 +14,14 @@
 #include "canvas/DrawUI.h"
 #include "canvas/GM.h"
 #include "canvas/PublicData.h"
-#include "platform/backend/headless.h"
-#include "platform/backend/launch.h"
-#include "platform/display/renderer.h"
-#include "platform/log.h"
+#include "game_fixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-class Spine : public ::testing::Test {
+class Spine : public GameTest {
  protected:
-  pf::HeadlessBackend backend;
-  std::filesystem::path out = std::filesystem::temp_directory_path() /
-                              ("colouring-spine-" + std::to_string(::getpid()) + "-" +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::unique_ptr<pf::ScriptDriver> driver;
-
-  void SetUp() override {
-    std::filesystem::create_directories(out);
-    pf::GameHooks hooks;
-    hooks.createRoot = app::createRoot;
-    hooks.addDumpState = app::addDumpState;
-    backend.setDumpHook(hooks.addDumpState);
-    backend.installRoot(hooks);
-    driver = std::make_unique<pf::ScriptDriver>(backend, out, "spine.txt");
-  }
-  void TearDown() override { std::filesystem::remove_all(out); }
-
-  void run(const std::string& script) {
-    auto err = driver->runText(script);
-    ASSERT_FALSE(err) << err->toString();
-  }
-  json dump(std::vector<std::string> paths = {}) { return driver->dump(paths); }
-  int frame() { return dump()["currentFrame"].get<int>(); }
-  Main& main() { return *static_cast<Main*>(backend.root()); }
-
-  // Through the preloader and the intro, onto the colouring screen with the overlay.
-  void toColouring() { run("wait 7000\ntap startUI.playBtn\ntick 1\n"); }
   // Picture `n` (1-based) from the overlay, sliding the strip to it first.
   void choose(int n) {
     std::string s;
@@ -69,11 +39,6 @@ class Spine : public ::testing::Test {
     ASSERT_FALSE(h.is_null()) << "region " << i << " cannot be tapped";
     run("tap " + std::to_string(h["x"].get<double>()) + " " + std::to_string(h["y"].get<double>()) +
         "\n");
-  }
-  uint32_t pixelAtStage(double x, double y) {
-    backend.render();
-    pf::Point w = backend.stage().windowMatrix().apply({x, y});
-    return backend.runtime().renderer().pixel(int(w.x), int(w.y)) & 0xFFFFFF;
   }
 };
 
