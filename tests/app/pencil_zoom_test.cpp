@@ -62,6 +62,19 @@ TEST_F(Canvas, StrokeUndoRedoAndANewStrokeEmptiesRedo) {
   EXPECT_EQ(PublicData::penRecords.size(), 1u);
 }
 
+TEST_F(Canvas, ReopeningThePictureLeavesOneWorkingPencilLayer) {
+  PublicData::penId = 2;
+  stroke(150, 200, 450, 300);
+  QianBi* first = &pen();
+  run("tap menuBtn\nwait 150\ntap selectUI.selectMC.baseMC.btn0\nwait 300\n");
+  EXPECT_NE(&pen(), first);
+  EXPECT_TRUE(blank(*pen().bmd));
+  EXPECT_TRUE(PublicData::penRecords.empty());
+  PublicData::penId = 2;  // opening a picture chose the fill tool again
+  stroke(150, 200, 450, 300);
+  EXPECT_EQ(PublicData::penRecords.size(), 1u) << "only the new layer hears the press";
+}
+
 TEST_F(Canvas, APressWithoutMovementRecordsAStepThatChangesNothing) {
   PublicData::penId = 2;
   run("press 300 300\nrelease 300 300\ntick 1\n");
