@@ -11,8 +11,10 @@
 #include "canvas/PublicData.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/launch.h"
+#include "platform/device/language.h"
 #include "platform/display/renderer.h"
 #include "platform/log.h"
+#include "platform/storage/paths.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ struct Game {
   std::unique_ptr<pf::ScriptDriver> driver;
   Game() {
     pf::setLogEcho(false);
+    pf::setStorageRoot("/tmp/colouring-bench-data");  // never the player's own storage
+    pf::setDeviceLanguageOverride("en_US");
     pf::GameHooks hooks;
     hooks.createRoot = app::createRoot;
     backend.installRoot(hooks);

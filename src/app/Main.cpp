@@ -3,14 +3,19 @@
 #include <cmath>
 
 #include "app/LoadingMsg.h"
+#include "app/SaveUI.h"
 #include "app/SelectUI.h"
 #include "app/shell_hooks.h"
 #include "canvas/BasePen.h"
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
+#include "canvas/PenBar.h"
 #include "canvas/PublicData.h"
+#include "canvas/SeBar.h"
 #include "canvas/hooks.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/log.h"
+#include "platform/media/sound.h"
 #include "platform/runtime.h"
 #include "platform/text/text_field.h"
 
@@ -70,7 +75,14 @@ void Main::onAddedToStage() {
 
 void Main::frame1() {
   if (!PublicData::main) PublicData::main = std::static_pointer_cast<Main>(shared_from_this());
-  // The catalogue, the advert manager, the promotion client, the rate prompt and the
+  if (!LOC) {
+    LOC = std::make_shared<LocalizationGAMETITLE>();
+    locTx = [loc = LOC.get()](pf::TextField* field, const std::string& key, int maxLines, bool reg,
+                              const std::string& caseMode) {
+      loc->locText(field, key, maxLines, reg, caseMode);
+    };
+  }
+  // The advert manager, the promotion client, the rate prompt and the
   // interstitial service are created here as their parts arrive.
   if (pf::Stage* st = stage()) {
     st->setAlignTopLeft(true);
@@ -165,6 +177,7 @@ void Main::initGame() {
     if (auto* back = save->getChildByName("backBtn"))
       back->on(pf::ev::CLICK, "shell", [this](pf::Event&) { hide(getChildByName("saveUI")); });
   }
+  if (auto* slots = child<SaveUI>("saveUI")) slots->showGame = [this] { showGame(); };
   if (auto* sel = child<SelectUI>("selectUI")) {
     sel->selectDrawBack = [this](int id) { preSelectDrawBack(id); };
     if (auto* more = sel->getChildByName("moreBtn"))
@@ -210,6 +223,7 @@ void Main::goGame() {
   gotoAndStop(3);
   hide(getChildByName("pointMC"));
   wireColouringButtons();
+  connectPalette();
   hide(getChildByName("seBar"));
   zoomHome();
   setDrawInput(true);
@@ -223,6 +237,21 @@ void Main::goGame() {
   goColorBack();
   hooks::refreshColor();
   if (auto* drawMC = child<DrawUI>("drawMC")) hooks::updateIco(*drawMC);
+}
+
+// The spectrum picker, the history bar and the palette report to the root clip.
+void Main::connectPalette() {
+  if (auto* picker = pf::findAs<SeBar>(this, "seBar.colorBar.seBan")) {
+    auto* swatch = pf::findByPath(this, "seBar.cMc.mc");
+    picker->cMc = swatch ? swatch->weak_from_this() : std::weak_ptr<pf::DisplayObject>();
+    auto* hand = getChildByName("handMC");
+    picker->handMc = hand ? hand->weak_from_this() : std::weak_ptr<pf::DisplayObject>();
+    picker->callFun = [this] { selectColorBack(); };
+  }
+  if (auto* bar = pf::findAs<PenBar>(this, "controlBar.penBar"))
+    bar->goColorBack = [this] { goColorBack(); };
+  if (auto* bar = pf::findAs<ColorBar>(this, "controlBar.cBar"))
+    bar->callFun = [this] { selectColorBack(); };
 }
 
 void Main::wireColouringButtons() {
@@ -374,7 +403,14 @@ void Main::showScreen() {
   wire("replayBtn", [this] { init(); });
   wire("menuBtn", [this] { menu(); });
   wire("moreBtn", [this] { btnLinkHandler(); });
-  // Save slots, printing and saving as a file are wired by the save step.
+  wire("saveBtn", [this] {
+    if (auto* save = child<SaveUI>("saveUI")) {
+      save->setVisible(true);
+      save->initShow();
+    }
+  });
+  wire("printBtn", [this] { printShowScreen(*this); });
+  wire("cameraBtn", [this] { saveShowScreen(*this); });
 }
 
 // ---------------------------------------------------------------- tools and colours
@@ -404,6 +440,14 @@ void Main::selectColorBack() {
 
 void Main::btnLinkHandler() { shell::openMoreGames(); }
 
-void Main::activateSound(bool) {
-  // Sound arrives with the sound manager; until then there is nothing to mute.
+void Main::activateSound(bool activate) {
+  // The preloader has no sound to mute or restore.
+  if (currentFrame() == 1) return;
+  if (!activate) {
+    pf::SoundMixer::setSoundTransform({0, 0});
+    return;
+  }
+  // Full volume comes back only while the switch shows sound on; the switch stays as it is.
+  auto* btn = child<pf::MovieClip>("soundBtn");
+  if (btn && btn->currentFrame() == 1) pf::SoundMixer::setSoundTransform({1, 0});
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,10 @@
 #include "platform/time/time.h"
 
 class LoadingMsg;
+class LocalizationGAMETITLE;
+namespace pf {
+class TextField;
+}
 class QianBi;
 
 class Main : public pf::MovieClip {
@@ -46,6 +51,11 @@ class Main : public pf::MovieClip {
 
   LoadingMsg* loadingMsg() const { return _loadingMc.get(); }
 
+  // The game's string catalogue, made on the first frame, and its locText: every screen writes
+  // its texts through it (field, key, maximum lines, register, case mode).
+  std::shared_ptr<LocalizationGAMETITLE> LOC;
+  std::function<void(pf::TextField*, const std::string&, int, bool, const std::string&)> locTx;
+
  private:
   void onAddedToStage();
   void frame1();
@@ -54,6 +64,7 @@ class Main : public pf::MovieClip {
   void initGame();
   void goGame();
   void wireColouringButtons();
+  void connectPalette();
   void resetPicture();
   void showScreen();
   void menu();

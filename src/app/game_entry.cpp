@@ -5,13 +5,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Main.h"
+#include "app/SoundManager.h"
 #include "app/registry.h"
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/script_driver.h"
+#include "platform/device/language.h"
+#include "platform/device/save_file.h"
 #include "platform/display/clip.h"
+#include "platform/media/sound.h"
 #include "platform/runtime.h"
 #include "platform/storage/paths.h"
 
@@ -26,6 +31,8 @@ std::shared_ptr<pf::MovieClip> createRoot() {
   }
   registerGameClasses();
   PublicData::resetAll();
+  // A new root is a new run: it begins with music and effects on.
+  SoundManager::releaseInstance();
   ColorBar::currColor = 0xFFFF00;
   auto root = std::make_shared<Main>();
   // Defined now, started once it is on the stage: its first frame sets the stage up.
@@ -89,6 +96,13 @@ std::optional<pf::Point> hitPoint(pf::Stage& stage, pf::DisplayObject& region) {
 void addDumpState(nlohmann::json& dump) {
   using nlohmann::json;
   dump["curDrawId"] = PublicData::curDrawId;
+  if (auto* loc = LocalizationGAMETITLE::instance; loc && loc->langNow()) {
+    const LocLanguage& l = *loc->langNow();
+    dump["language"] = {{"iconLabel", l.iconLabel}, {"short", l.short_}, {"long", l.long_}};
+  } else {
+    dump["language"] = nullptr;
+  }
+  dump["deviceLanguage"] = pf::deviceLanguage();
   dump["penId"] = PublicData::penId;
   dump["curSize"] = PublicData::curSize;
   dump["scaleNum"] = PublicData::scaleNum;
@@ -100,6 +114,21 @@ void addDumpState(nlohmann::json& dump) {
   dump["nextRecords"] = PublicData::nextRecords.size();
   dump["penRecords"] = PublicData::penRecords.size();
   dump["penNextRecords"] = PublicData::penNextRecords.size();
+  // The palette, the spectrum panel and the history buttons of the colouring screen (null
+  // where the screen is not showing).
+  pf::DisplayObject* root = PublicData::main.get();
+  auto* palette = root ? pf::findAs<ColorBar>(root, "controlBar.cBar") : nullptr;
+  dump["seri"] = palette ? json(palette->seri) : json(nullptr);
+  dump["sizeChooserVisible"] = palette ? json(palette->sizeChooserVisible()) : json(nullptr);
+  auto* panel = root ? pf::findByPath(root, "seBar") : nullptr;
+  dump["spectrumVisible"] = panel ? json(panel->visible()) : json(nullptr);
+  json history = json::object();
+  for (const char* b : {"leftBtn", "rightBtn", "penLeftBtn", "penRightBtn"}) {
+    auto* btn =
+        root ? pf::findAs<pf::MovieClip>(root, std::string("controlBar.penBar.") + b) : nullptr;
+    history[b] = btn ? json(btn->currentFrame()) : json(nullptr);
+  }
+  dump["historyButtons"] = history;
   json slots = json::array();
   for (auto& rec : PublicData::drawRecordArr) {
     json s;
@@ -108,6 +137,35 @@ void addDumpState(nlohmann::json& dump) {
     slots.push_back(s);
   }
   dump["drawRecordArr"] = slots;
+  // The eight slots of the save overlay, and the file the camera button wrote last.
+  json saveSlots = json::array();
+  for (size_t i = 0; i < 8 && i < PublicData::drawRecordArr.size(); ++i) {
+    const auto& rec = PublicData::drawRecordArr[i];
+    saveSlots.push_back({{"picture", rec && rec->curDrawId ? json(*rec->curDrawId) : json(nullptr)},
+                         {"snapshot", rec && rec->btData != nullptr}});
+  }
+  dump["slots"] = saveSlots;
+  std::string saved = pf::lastSavedFile().string();
+  dump["lastSavedFile"] = saved.empty() ? json(nullptr) : json(saved);
+
+  // The picture container: zoom, place, and whether the stand-in image shows while it moves.
+  if (auto* holder = PublicData::drawUI.get(); holder && holder->mc()) {
+    pf::MovieClip* c = holder->mc();
+    dump["picture"] = {{"x", c->x()},
+                       {"y", c->y()},
+                       {"scaleX", c->scaleX()},
+                       {"scaleY", c->scaleY()},
+                       {"homeX", holder->home().x},
+                       {"homeY", holder->home().y},
+                       {"partsVisible", holder->partsVisible()},
+                       {"moving", holder->moving()}};
+  } else {
+    dump["picture"] = nullptr;
+  }
+  if (pf::Runtime::exists()) {
+    pf::Quality q = pf::Runtime::instance().stage().quality();
+    dump["quality"] = q == pf::Quality::Low ? "low" : q == pf::Quality::Medium ? "medium" : "high";
+  }
 
   json regions = json::array();
   if (auto* holder = PublicData::drawUI.get(); holder && pf::Runtime::exists()) {
@@ -128,8 +186,41 @@ void addDumpState(nlohmann::json& dump) {
     }
   }
   dump["regions"] = regions;
+
+  // Before the start screen there is no sound manager yet: its switch reads null then.
+  const SoundManager* sound = SoundManager::existing();
+  pf::SoundSystem& output = pf::SoundSystem::current();
+  dump["sound"] = {
+      {"musicPlaying", sound && sound->backVoiceChannel() != nullptr},
+      {"effectsOn", sound ? json(sound->isEffect()) : json(nullptr)},
+      {"volume", output.globalTransform().volume},
+      {"clicks", output.playCount("ClickSound")},
+  };
 }
 
-void addScriptCommands(pf::ScriptLanguage& /*language*/) {}
+void addScriptCommands(pf::ScriptLanguage& language) {
+  // The player picks a language in the language box (by its icon label: "fr", "en_uk").
+  language.add({"language",
+                {{{pf::ArgKind::Name, "ICONLABEL", {}}}},
+                [](pf::ScriptDriver&, const pf::ScriptCommand& c) {
+                  auto* loc = LocalizationGAMETITLE::instance;
+                  if (!loc) throw pf::ScriptFailure("language: the catalogue is not made yet");
+                  if (!loc->changeLangByIconLabel(c.text(0)))
+                    throw pf::ScriptFailure("language: no language '" + c.text(0) + "'");
+                }});
+  // The device's language setting from now on ("fr_FR", "de"; "-" for the real one).
+  language.add({"device-language",
+                {{{pf::ArgKind::Name, "CODE", {}}}},
+                [](pf::ScriptDriver&, const pf::ScriptCommand& c) {
+                  pf::setDeviceLanguageOverride(c.text(0) == "-" ? "" : c.text(0));
+                }});
+  // The music's play-through ends now, as if it had reached its end (the game starts it again).
+  language.add({"music-end", {{}}, [](pf::ScriptDriver&, const pf::ScriptCommand&) {
+                  SoundManager* sound = SoundManager::existing();
+                  pf::SoundChannel* music = sound ? sound->backVoiceChannel() : nullptr;
+                  if (!music) throw pf::ScriptFailure("music-end: the music is not playing");
+                  music->finishNow();
+                }});
+}
 
 }  // namespace app

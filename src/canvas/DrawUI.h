@@ -61,9 +61,9 @@ class DrawUI : public pf::MovieClip {
   Region* find(const pf::MovieClip* region);
 
   std::vector<Region> regions_;
-  bool _qualityLOW = false;  // the stage's quality was lowered while the picture moves
-  bool _tap = false;           // a press that began on the enlarged picture is held
-  bool _screenMoving = false;  // that press has started to move the picture
+  bool _qualityLOW = false;     // the stage's quality was lowered while the picture moves
+  bool _tap = false;            // a press that began on the enlarged picture is held
+  bool _screenMoving = false;   // that press has started to move the picture
   double _oldX = 0, _oldY = 0;  // the pointer in holder coordinates at the previous tick
   bool partsVisible_ = true;
   std::weak_ptr<pf::DisplayObject> homeOf_;  // the container whose home is `home_`

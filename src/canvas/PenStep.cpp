@@ -13,8 +13,7 @@ std::shared_ptr<PenStep> PenStep::copyOf(const pf::BitmapData& layer) {
   return s;
 }
 
-std::shared_ptr<PenStep> PenStep::capture(const pf::BitmapData& layer, int x, int y, int w,
-                                          int h) {
+std::shared_ptr<PenStep> PenStep::capture(const pf::BitmapData& layer, int x, int y, int w, int h) {
   auto s = std::make_shared<PenStep>();
   s->x = x, s->y = y, s->w = w, s->h = h;
   if (w <= 0 || h <= 0) return s;

@@ -26,8 +26,8 @@ struct PenStep {
   size_t bytes() const;
 
   int x = 0, y = 0, w = 0, h = 0;
-  std::vector<uint8_t> packed;       // zlib-compressed premultiplied ARGB rows of the rectangle
-  pf::BitmapDataPtr full;            // set until compacted
+  std::vector<uint8_t> packed;  // zlib-compressed premultiplied ARGB rows of the rectangle
+  pf::BitmapDataPtr full;       // set until compacted
 };
 
 using PenStepPtr = std::shared_ptr<PenStep>;

@@ -1,7 +1,9 @@
 #include "canvas/hooks.h"
 
+#include "app/SoundManager.h"
 #include "canvas/BasePen.h"
 #include "canvas/DrawUI.h"
+#include "canvas/PenBar.h"
 #include "canvas/PublicData.h"
 #include "canvas/TipBar.h"
 
@@ -9,9 +11,19 @@
 // own steps; until each lands its call here has no effect.
 namespace hooks {
 
-void click() {}
-void refreshRecords() {}
-void refreshColor() {}
+void click() { SoundManager::GetInstance().playEffectSound(1); }
+void refreshRecords() {
+  if (auto* bar = PublicData::penBar.get()) bar->refreshRecords();
+}
+void refreshColor() {
+  if (auto* bar = PublicData::penBar.get()) bar->refreshColor();
+}
+void penUndo() {
+  if (auto* pen = PublicData::pen.get()) pen->readRecored();
+}
+void penRedo() {
+  if (auto* pen = PublicData::pen.get()) pen->readNextRecored();
+}
 void updateIco(DrawUI& holder) {
   if (auto* bar = PublicData::tipBar.get()) bar->updateIco(holder);
 }

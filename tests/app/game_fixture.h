@@ -13,7 +13,9 @@
 #include "app/game_entry.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/launch.h"
+#include "platform/device/language.h"
 #include "platform/display/renderer.h"
+#include "platform/storage/paths.h"
 
 class GameTest : public ::testing::Test {
  protected:
@@ -21,14 +23,16 @@ class GameTest : public ::testing::Test {
       : backend(windowWidth, windowHeight) {}
 
   pf::HeadlessBackend backend;
-  std::filesystem::path out =
-      std::filesystem::temp_directory_path() /
-      ("colouring-game-" + std::to_string(::getpid()) + "-" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path out = std::filesystem::temp_directory_path() /
+                              ("colouring-game-" + std::to_string(::getpid()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::unique_ptr<pf::ScriptDriver> driver;
 
   void SetUp() override {
     std::filesystem::create_directories(out);
+    // Every run starts as on a fresh English device and keeps its storage to itself.
+    pf::setStorageRoot(out / "data");
+    pf::setDeviceLanguageOverride("en_US");
     pf::GameHooks hooks;
     hooks.createRoot = app::createRoot;
     hooks.addDumpState = app::addDumpState;
@@ -39,7 +43,11 @@ class GameTest : public ::testing::Test {
     app::addScriptCommands(language);
     driver = std::make_unique<pf::ScriptDriver>(backend, out, "test.txt", std::move(language));
   }
-  void TearDown() override { std::filesystem::remove_all(out); }
+  void TearDown() override {
+    pf::setStorageRoot({});
+    pf::setDeviceLanguageOverride("");
+    std::filesystem::remove_all(out);
+  }
 
   void run(const std::string& script) {
     auto err = driver->runText(script);

@@ -203,8 +203,11 @@ TEST_F(Canvas, ChangeSiteKeepsTheWindowCovered) {
     EXPECT_LE(b.y, -margin + 1);
     EXPECT_GE(b.bottom(), 655 + margin - 1);
     // Pushed against one side: that side sits at the bound, not further in.
-    if (c.x > 0) EXPECT_NEAR(b.x, -margin, 1);
-    if (c.x < 0) EXPECT_NEAR(b.right(), 655 + margin, 1);
+    if (c.x > 0) {
+      EXPECT_NEAR(b.x, -margin, 1);
+    } else {
+      EXPECT_NEAR(b.right(), 655 + margin, 1);
+    }
   }
   PublicData::scaleNum = 0;
   mc().setScale(1);

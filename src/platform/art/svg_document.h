@@ -90,8 +90,8 @@ struct Node {
   std::string frameLabel;  // data-label on a frame group
   int firstFrame = 0;      // data-frames="A-B" on a direct child of a clip
   int lastFrame = 0;
-  int totalFrames = 0;     // data-totalframes
-  bool play = false;       // data-play: the clip plays by itself
+  int totalFrames = 0;  // data-totalframes
+  bool play = false;    // data-play: the clip plays by itself
   // data-origin="X Y" on a symbol: the point of its drawing that becomes the origin of every
   // instance (the page itself still shows the drawing where it is).
   std::optional<Point> origin;

@@ -20,7 +20,9 @@ std::unique_ptr<Runtime> makeRuntime(const std::shared_ptr<VirtualClock>& clock,
 
 HeadlessBackend::HeadlessBackend(int windowWidth, int windowHeight)
     : clock_(std::make_shared<VirtualClock>()),
-      runtime_(makeRuntime(clock_, windowWidth, windowHeight)) {}
+      runtime_(makeRuntime(clock_, windowWidth, windowHeight)),
+      sound_(std::make_shared<SilentSound>(runtime_.get())),
+      soundScope_(sound_) {}
 
 HeadlessBackend::~HeadlessBackend() = default;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/backend/script_driver.h"
+#include "platform/media/silent_sound.h"
 #include "platform/runtime.h"
 
 namespace pf {
@@ -25,6 +26,8 @@ class HeadlessBackend : public ScriptHost {
   Runtime& runtime() override { return *runtime_; }
   Stage& stage() { return runtime_->stage(); }
   VirtualClock& clock() { return *clock_; }
+  // The run's sound output: silent, recording what was played (installed as the current one).
+  SilentSound& sound() { return *sound_; }
   void setWindowSize(int w, int h) { stage().setWindowSize(w, h); }
 
   // Puts the root clip on the stage (see pf::installRoot); paths of scripts start from it.
@@ -45,6 +48,8 @@ class HeadlessBackend : public ScriptHost {
  private:
   std::shared_ptr<VirtualClock> clock_;
   std::unique_ptr<Runtime> runtime_;
+  std::shared_ptr<SilentSound> sound_;
+  ScopedSoundSystem soundScope_;
   // Declared after the runtime, so it is let go of first.
   std::shared_ptr<MovieClip> root_;
   std::function<void(nlohmann::json&)> dumpHook_;

@@ -1,5 +1,7 @@
 #include "platform/backend/launch.h"
 
+#include "platform/device/save_file.h"
+
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -96,6 +98,8 @@ std::shared_ptr<MovieClip> installRoot(Stage& stage, const GameHooks& hooks) {
 }
 
 int runHeadless(const LaunchOptions& options, const GameHooks& hooks) {
+  // A headless run never opens a dialog: without --data, saved pictures go to the output folder.
+  if (!storageRootOverride()) setSaveFolderForTests(options.out);
   HeadlessBackend backend(options.width, options.height);
   if (hooks.addDumpState) backend.setDumpHook(hooks.addDumpState);
   ScriptLanguage language = ScriptLanguage::builtin();

@@ -322,33 +322,34 @@ ScriptLanguage ScriptLanguage::builtin() {
               st.touchEnd(2, r.x, r.y);
               d.host().frames(1);
             }});
-  lang.add({"drag2",
-            {{X, Y, X, Y, {ArgKind::Steps, "STEPS", {}}}},
-            [](ScriptDriver& d, const ScriptCommand& c) {
-              // Two fingers side by side (kPinchStartSpread apart) move together from the first
-              // point to the second, a frame after each step: a two-finger drag.
-              Point from = c.point(0), to = c.point(2);
-              int steps = c.count(4);
-              auto finger = [&](Point at, int side) {
-                return toWindow(d, {at.x + side * kPinchStartSpread / 2, at.y});
-              };
-              Stage& st = d.stage();
-              Point l = finger(from, -1), r = finger(from, 1);
-              st.touchBegin(1, l.x, l.y);
-              st.touchBegin(2, r.x, r.y);
-              d.host().frames(1);
-              for (int i = 1; i <= steps; ++i) {
-                Point at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-                l = finger(at, -1);
-                r = finger(at, 1);
-                st.touchMove(1, l.x, l.y);
-                st.touchMove(2, r.x, r.y);
-                d.host().frames(1);
-              }
-              st.touchEnd(2, r.x, r.y);
-              st.touchEnd(1, l.x, l.y);
-              d.host().frames(1);
-            }});
+  lang.add(
+      {"drag2",
+       {{X, Y, X, Y, {ArgKind::Steps, "STEPS", {}}}},
+       [](ScriptDriver& d, const ScriptCommand& c) {
+         // Two fingers side by side (kPinchStartSpread apart) move together from the first
+         // point to the second, a frame after each step: a two-finger drag.
+         Point from = c.point(0), to = c.point(2);
+         int steps = c.count(4);
+         auto finger = [&](Point at, int side) {
+           return toWindow(d, {at.x + side * kPinchStartSpread / 2, at.y});
+         };
+         Stage& st = d.stage();
+         Point l = finger(from, -1), r = finger(from, 1);
+         st.touchBegin(1, l.x, l.y);
+         st.touchBegin(2, r.x, r.y);
+         d.host().frames(1);
+         for (int i = 1; i <= steps; ++i) {
+           Point at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+           l = finger(at, -1);
+           r = finger(at, 1);
+           st.touchMove(1, l.x, l.y);
+           st.touchMove(2, r.x, r.y);
+           d.host().frames(1);
+         }
+         st.touchEnd(2, r.x, r.y);
+         st.touchEnd(1, l.x, l.y);
+         d.host().frames(1);
+       }});
   lang.add({"key",
             {{{ArgKind::Choice, "KEY", {"back", "menu", "search", "other"}}}},
             [](ScriptDriver& d, const ScriptCommand& c) {

@@ -9,10 +9,12 @@
 #include <optional>
 
 #include "platform/backend/script_driver.h"
+#include "platform/backend/sdl_sound.h"
 #include "platform/backend/steady_clock.h"
 #include "platform/display/clip.h"
 #include "platform/display/renderer.h"
 #include "platform/log.h"
+#include "platform/media/silent_sound.h"
 #include "platform/runtime.h"
 
 namespace pf {
@@ -102,6 +104,8 @@ class SdlWindow : public ScriptHost {
   LaunchOptions options_;
   GameHooks hooks_;
   std::unique_ptr<Runtime> runtime_;
+  std::shared_ptr<SoundSystem> sound_;
+  std::unique_ptr<ScopedSoundSystem> soundScope_;
   std::shared_ptr<MovieClip> root_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
@@ -151,12 +155,18 @@ bool SdlWindow::open() {
   ro.windowHeight = h;
   ro.clock = std::make_shared<SteadyClock>();
   runtime_ = std::make_unique<Runtime>(ro);
+  // Without an audio device the game keeps its time silently (openSdlSound logged why).
+  sound_ = openSdlSound(*runtime_);
+  if (!sound_) sound_ = std::make_shared<SilentSound>(runtime_.get());
+  soundScope_ = std::make_unique<ScopedSoundSystem>(sound_);
   root_ = installRoot(runtime_->stage(), hooks_);
   return true;
 }
 
 void SdlWindow::close() {
   root_.reset();
+  soundScope_.reset();
+  sound_.reset();  // before the runtime, to which it posts
   runtime_.reset();
   if (texture_) SDL_DestroyTexture(texture_);
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);

@@ -14,7 +14,8 @@ TEST(HeadlessScreenshot, ShowsASampleSymbolStretchedToTheWindow) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("colouring-sample-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "sample.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">
+  std::ofstream(dir / "sample.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">
   <g data-symbol="Sample">
     <rect x="0" y="0" width="100" height="100" fill="#ff0000"/>
     <circle cx="150" cy="50" r="40" fill="#0000ff" stroke="#000000" stroke-width="4"/>

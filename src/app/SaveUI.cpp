@@ -1,0 +1,175 @@
+#include "app/SaveUI.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/Main.h"
+#include "app/shell_hooks.h"
+#include "canvas/DrawUI.h"
+#include "canvas/PublicData.h"
+#include "canvas/hooks.h"
+#include "platform/device/print.h"
+#include "platform/device/save_file.h"
+#include "platform/display/renderer.h"
+#include "platform/log.h"
+#include "platform/media/image_encode.h"
+#include "platform/runtime.h"
+#include "platform/stage/stage.h"
+#include "platform/text/text_field.h"
+
+SaveUI::SaveUI() {
+  addFrameScript(1, [this] {
+    stop();
+    auto* txt = child<pf::TextField>("txt");
+    shell::locTx(txt, "IDS_TR_CHOOSE_A_SLOT", 2, "caseUp");
+    if (txt) txt->setMouseEnabled(false);
+  });
+}
+
+void SaveUI::wireButton(const char* name, std::function<void()> fn) {
+  auto* prompt = child<pf::MovieClip>("pointMC");
+  auto* b = prompt ? prompt->getChildByName(name) : nullptr;
+  if (!b) return;
+  b->setButtonMode(true);
+  b->on(pf::ev::CLICK, "save", [fn](pf::Event&) { fn(); });
+}
+
+void SaveUI::initShow() {
+  auto& records = PublicData::drawRecordArr;
+  for (int i = 0; i < SLOTS; ++i) {
+    auto* slot = child<pf::MovieClip>("btn" + std::to_string(i));
+    if (!slot) continue;
+    slot->setButtonMode(true);
+    slot->setMouseChildren(false);
+    slot->on(pf::ev::CLICK, "save", [this, i](pf::Event&) { onSlot(i); });
+    auto* base = slot->child<pf::MovieClip>("baseMC");
+    if (!base) continue;
+    if (base->numChildren() > 0) base->removeChildAt(0);
+    const auto rec = size_t(i) < records.size() ? records[size_t(i)] : nullptr;
+    if (rec && rec->btData) {
+      auto thumb = std::make_shared<pf::Bitmap>(rec->btData, true);
+      thumb->setScaleX(THUMB / rec->btData->width());
+      thumb->setScaleY(THUMB / rec->btData->height());
+      base->addChild(thumb);
+    }
+    // The mark of an empty slot shows only where there is no thumbnail.
+    if (auto* mark = slot->getChildByName("empty")) mark->setVisible(!(rec && rec->btData));
+  }
+  if (auto* prompt = getChildByName("pointMC")) prompt->setVisible(false);
+  wireButton("replayBtn", [this] {
+    hooks::click();
+    if (auto* p = getChildByName("pointMC")) p->setVisible(false);
+    if (auto* holder = PublicData::drawUI.get()) holder->goRecord();
+    initShow();
+  });
+  wireButton("playBtn", [this] {
+    hooks::click();
+    PublicData::curDrawId = _goDrawId;
+    if (showGame) showGame();
+  });
+  wireButton("noBtn", [this] {
+    hooks::click();
+    if (auto* p = getChildByName("pointMC")) p->setVisible(false);
+  });
+}
+
+void SaveUI::onSlot(int i) {
+  hooks::click();
+  auto& records = PublicData::drawRecordArr;
+  if (size_t(i) >= records.size()) {
+    pf::devLog("[Save] slot " + std::to_string(i) + " has no record");
+    return;
+  }
+  if (!records[size_t(i)]) records[size_t(i)] = std::make_shared<SlotRecord>();
+  PublicData::curRecordObj = records[size_t(i)];
+  const SlotRecord& rec = *records[size_t(i)];
+  if (rec.btData) {
+    _goDrawId = rec.curDrawId.value_or(0);
+    auto* slot = getChildByName("btn" + std::to_string(i));
+    if (auto* prompt = getChildByName("pointMC"); prompt && slot) {
+      prompt->setPosition(slot->x(), slot->y() + 100);
+      prompt->setVisible(true);
+    }
+    return;
+  }
+  if (auto* holder = PublicData::drawUI.get()) holder->goRecord();
+  initShow();
+}
+
+// ---------------------------------------------------------------- capture, print, save
+
+namespace {
+
+// The show screen's buttons, which the printed page and the saved file leave out.
+constexpr const char* kShowButtons[] = {"moreBtn", "printBtn", "saveBtn",   "cameraBtn",
+                                        "menuBtn", "backBtn",  "replayBtn", "soundBtn"};
+
+}  // namespace
+
+// Where the window shows the stage pixel for pixel and nothing but the root is on it, the
+// frame the renderer keeps is the capture: with the buttons hidden it repaints only their
+// boxes, which costs a fraction of drawing the whole screen anew. That frame is opaque (it lies
+// on the stage's colour), so the capture is opaque too, which spares the encoder a pass.
+pf::BitmapDataPtr fromScreen(pf::MovieClip& root, int w, int h) {
+  if (!pf::Runtime::exists()) return nullptr;
+  pf::Runtime& rt = pf::Runtime::instance();
+  pf::Stage& st = rt.stage();
+  if (root.stage() != &st || st.windowMatrix() != pf::Matrix{}) return nullptr;
+  if (root.matrix() != pf::Matrix{} || root.alpha() != 1 || !root.visible() || root.filter() ||
+      root.colorTransform() != pf::ColorTransform{})
+    return nullptr;
+  for (int i = 0; i < st.numChildren(); ++i)
+    if (pf::DisplayObject* c = st.getChildAt(i); c != &root && c->visible()) return nullptr;
+  pf::Renderer& r = rt.renderer();
+  r.render(st);
+  if (r.width() != w || r.height() != h) return nullptr;
+  auto into = std::make_shared<pf::BitmapData>(w, h, false);
+  const uint8_t* src = r.pixels();
+  uint8_t* dst = into->data();
+  for (int y = 0; y < into->height(); ++y)
+    std::memcpy(dst + size_t(y) * size_t(into->stride()), src + size_t(y) * size_t(r.stride()),
+                size_t(into->width()) * 4);
+  into->changed();
+  return into;
+}
+
+pf::BitmapDataPtr captureShowScreen(pf::MovieClip& root) {
+  int w = 1024, h = 768;
+  if (pf::Stage* st = root.stage()) {
+    w = st->stageWidth();
+    h = st->stageHeight();
+  }
+  std::vector<std::pair<pf::DisplayObject*, bool>> hidden;
+  for (const char* name : kShowButtons)
+    if (auto* b = root.getChildByName(name)) {
+      hidden.emplace_back(b, b->visible());
+      b->setVisible(false);
+    }
+  pf::BitmapDataPtr snapshot = fromScreen(root, w, h);
+  if (!snapshot) {
+    snapshot = std::make_shared<pf::BitmapData>(w, h, true, 0x00000000);
+    snapshot->draw(root);
+  }
+  for (auto& [b, was] : hidden) b->setVisible(was);
+  return snapshot;
+}
+
+void printShowScreen(pf::MovieClip& root) {
+  pf::BitmapDataPtr snapshot = captureShowScreen(root);
+  hooks::click();
+  auto page = std::make_shared<pf::Sprite>();
+  auto image = std::make_shared<pf::Bitmap>(snapshot, true);
+  page->addChild(image);
+  pf::PrintJob job;
+  if (!job.start()) return;  // no printer: nothing happens
+  pf::Rect area{0, 0, double(snapshot->width()), double(snapshot->height())};
+  job.addPage(*page, &area, true);
+  job.send();
+}
+
+void saveShowScreen(pf::MovieClip& root) {
+  hooks::click();
+  pf::BitmapDataPtr snapshot = captureShowScreen(root);
+  std::vector<uint8_t> jpeg = pf::encodeJpeg(*snapshot, 85);
+  pf::saveFile(jpeg, "image.jpg");
+}

@@ -1,0 +1,4 @@
+#include "com/lumiroute/localization/LocalizationPub.h"
+
+LocalizationPub::LocalizationPub(int, const std::string&)
+    : LocalizationBase("[LocalizationPub v1.73]") {}

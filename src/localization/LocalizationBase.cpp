@@ -1,0 +1,323 @@
+#include "localization/LocalizationBase.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/device/language.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/storage/local_store.h"
+#include "platform/text/text_field.h"
+
+namespace {
+
+constexpr const char* kStoreName = "localization";
+constexpr const char* kStoreKey = "loc";
+
+// UTF-8 helpers: the engine walks texts by characters (code points), never by bytes.
+size_t nextChar(const std::string& s, size_t i) {
+  ++i;
+  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  return i;
+}
+
+std::string glibCase(const std::string& s, bool up) {
+  gchar* r =
+      up ? g_utf8_strup(s.data(), gssize(s.size())) : g_utf8_strdown(s.data(), gssize(s.size()));
+  std::string out = r ? r : s;
+  g_free(r);
+  return out;
+}
+
+// The on-screen horizontal scale over the vertical one (1 when the field is squashed flat).
+double scaleRatio(const pf::TextField& tf) {
+  double sy = tf.screenScaleY();
+  return sy != 0 ? tf.screenScaleX() / sy : 1;
+}
+
+}  // namespace
+
+template <class Rec>
+bool LocalizationBase::Entry<Rec>::alive() const {
+  auto p = ref.lock();
+  return p && p.get() == field;
+}
+
+template <class Rec>
+LocalizationBase::Entry<Rec>* LocalizationBase::findEntry(std::vector<Entry<Rec>>& list,
+                                                          pf::TextField* tf) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->field != tf) continue;
+    if (it->alive()) return &*it;
+    // A field that is gone, and a new one that got its address: forget the old one.
+    list.erase(it);
+    return nullptr;
+  }
+  return nullptr;
+}
+
+LocalizationBase::LocalizationBase(const char* debugLine) {
+  pf::devLog(debugLine);
+  createLangSizeDic();
+}
+
+LocalizationBase::~LocalizationBase() = default;
+
+void LocalizationBase::createLangSizeDic() {
+  _langSizeAdditive = {{"SV", -2}, {"FR", -1}, {"PL", -1}};
+}
+
+int LocalizationBase::langSizeAdditive(const std::string& shortCode) const {
+  auto it = _langSizeAdditive.find(shortCode);
+  return it != _langSizeAdditive.end() ? it->second : 0;
+}
+
+// ------------------------------------------------------------------ languages
+
+void LocalizationBase::addLanguage(std::string_view embeddedFile, const std::string& iconLabel,
+                                   const std::string& shortCode, const std::string& longName) {
+  if (embeddedFile.empty()) pf::devLog(std::string(errMsg) + "no language file for " + iconLabel);
+  auto l = std::make_shared<LocLanguage>();
+  l->strFile = decodeLanguageFile(embeddedFile);
+  l->iconLabel = iconLabel;
+  l->short_ = shortCode;
+  l->long_ = longName;
+  _arrLang.push_back(l);
+  languageAdded(l);
+}
+
+std::optional<std::string> LocalizationBase::loadCookies() {
+  auto rec = pf::LocalRecord::getLocal(kStoreName);
+  auto code = rec->getString(kStoreKey);
+  if (!code || code->empty()) return std::nullopt;
+  return code;
+}
+
+void LocalizationBase::saveCookies(const std::string& code) {
+  auto rec = pf::LocalRecord::getLocal(kStoreName);
+  rec->setString(kStoreKey, code);
+  rec->flush();
+}
+
+void LocalizationBase::loadCookiesOrUseOSlangOrSetDefault() {
+  if (_arrLang.empty()) return;
+  std::string code = loadCookies().value_or(pf::deviceLanguage());
+  if (code.size() > 2) code = code.substr(0, 2);
+  for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
+  std::shared_ptr<LocLanguage> pick = _arrLang.front();
+  for (auto it = _arrLang.rbegin(); it != _arrLang.rend(); ++it) {
+    if ((*it)->short_ == code) {
+      pick = *it;
+      break;
+    }
+  }
+  changeLang(pick);
+}
+
+void LocalizationBase::changeLang(const std::shared_ptr<LocLanguage>& lang) {
+  if (!lang) return;
+  _langNow = lang;
+  saveCookies(lang->short_);
+  parseAndFillDic(lang->strFile);
+  // Fields the engine does not place (the wait message, numbers) follow the language too.
+  if (pf::Runtime::exists()) pf::Runtime::instance().setLanguage(textLanguageOf(lang->iconLabel));
+  redrawTextFieldsText();
+  languageChanged(lang);
+}
+
+bool LocalizationBase::changeLangByIconLabel(const std::string& iconLabel) {
+  for (auto& l : _arrLang) {
+    if (l->iconLabel == iconLabel) {
+      changeLang(l);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ------------------------------------------------------------------ case modes
+
+std::string LocalizationBase::applyCase(const std::string& text, const std::string& caseMode) {
+  if (caseMode == CASE_UP) return glibCase(text, true);
+  if (caseMode == CASE_LOW) return glibCase(text, false);
+  if (caseMode == CASE_UP_FIRST) return upFirstCase(text, false);
+  if (caseMode == CASE_UP_FIRST_ALL) return upFirstCase(text, true);
+  return text;
+}
+
+std::string LocalizationBase::upFirstCase(const std::string& text, bool allWords) {
+  std::string out;
+  bool first = true;       // no word start seen yet
+  bool afterSpace = true;  // the previous character was a space (or this is the start)
+  for (size_t i = 0; i < text.size();) {
+    size_t j = nextChar(text, i);
+    std::string ch = text.substr(i, j - i);
+    bool space = ch == " ";
+    bool wordStart = !space && (allWords ? afterSpace : first);
+    if (wordStart) {
+      out += glibCase(ch, true);
+      first = false;
+    } else {
+      out += ch;
+    }
+    afterSpace = space;
+    i = j;
+  }
+  return out;
+}
+
+// ------------------------------------------------------------------ placing
+
+void LocalizationBase::applyLanguageTo(pf::TextField* tf) {
+  if (_langNow && !_ownLanguage.count(tf)) tf->setLanguage(textLanguageOf(_langNow->iconLabel));
+}
+
+void LocalizationBase::keepOwnLanguage(pf::TextField* tf) { _ownLanguage.insert(tf); }
+
+void LocalizationBase::locText(pf::TextField* tf, const std::string& key, int maxLines, bool reg,
+                               const std::string& caseMode, bool recenter) {
+  if (!_langNow || !tf) return;
+  int startSize = int(tf->getTextFormat().size) + 1;
+  Entry<PlaceRecord>* e = findEntry(_redrawList, tf);
+  if (!e) {
+    _redrawList.push_back({tf, tf->weak_from_this(), std::nullopt});
+    e = &_redrawList.back();
+  } else {
+    reg = false;
+  }
+  PlaceRecord r{key, 0, maxLines, caseMode, startSize, recenter};
+  if (reg) {
+    r.centerLine = int(tf->y() + tf->height() / 2);
+    r.maxLines = std::clamp(maxLines, 1, 999);
+    e->rec = r;
+  } else if (e->rec) {
+    r = *e->rec;
+  }
+  std::optional<std::string> found = getTxt(r.key);
+  std::string text;
+  if (found && !found->empty()) {
+    text = *found;
+  } else {
+    text.append("!!!").append(r.key).append("!!!");
+  }
+  text = applyCase(text, r.caseMode);
+  writeInArea(tf, text, r.maxLines, r.startSize, false, false, true);
+  if (r.recenter) tf->setY(r.centerLine - 2 - tf->textHeight() * scaleRatio(*tf) / 2);
+}
+
+void LocalizationBase::writeInArea(pf::TextField* tf, const std::string& textArg, int maxLines,
+                                   int startSize, bool recenter, bool remember, bool transient) {
+  if (!tf) return;
+  // A copy: re-fits pass the field's own text, which the loop below rewrites.
+  const std::string text = textArg;
+  applyLanguageTo(tf);
+  pf::TextFormat fmt = tf->getTextFormat();
+  fmt.bold = true;
+  const int W = int(tf->width());
+  const int H = int(tf->height());
+  double centerLine = tf->y() + tf->height() / 2;
+
+  Entry<AreaRecord>* e = findEntry(_redrawListAreas, tf);
+  if (!e && !transient) {
+    _redrawListAreas.push_back({tf, tf->weak_from_this(), std::nullopt});
+    e = &_redrawListAreas.back();
+  } else {
+    remember = false;
+  }
+  int counter = startSize == -1 ? int(fmt.size) + 1 : startSize + 1;
+  const int counterStart = counter;
+  if (!remember && e && e->rec) {
+    centerLine = e->rec->centerLine;
+    maxLines = e->rec->maxLines;
+    counter = e->rec->sizeCounterStart;
+    recenter = e->rec->recenter;
+  }
+  if (counter < 0) counter = 30;
+
+  const double r = scaleRatio(*tf);
+  const long pct = long(std::floor(r * 100 + 0.5));
+  _dSclX = (pct == 75 || pct == 80) ? 1.1 : 1;
+
+  int lines = 10000;
+  int tries = 0;
+  while (lines > maxLines || tf->textHeight() + 5 > H || tf->textWidth() * _dSclX + 5 > W) {
+    tf->setText(text);
+    if (++tries > 100) break;
+    --counter;
+    fmt.size = counter;
+    tf->setTextFormat(fmt);
+    lines = claclLen(tf, fmt);
+  }
+
+  fmt.size = counter + (_langNow ? langSizeAdditive(_langNow->short_) : 0);
+  tf->setTextFormat(fmt);
+
+  if (remember && e)
+    e->rec =
+        AreaRecord{tf->text(), centerLine, std::clamp(maxLines, 1, 999), counterStart, recenter};
+  if (recenter) tf->setY(centerLine - 2 - tf->textHeight() * r / 2);
+}
+
+int LocalizationBase::claclLen(pf::TextField* tf, const pf::TextFormat& fmt) {
+  const std::string s = tf->text();
+  tf->setText("");
+  const double wf = tf->width();
+  tf->setText(s);
+  tf->setTextFormat(fmt);
+  int lines = 1;
+  auto tooWide = [&] { return std::trunc(tf->textWidth() * _dSclX) + WIDTH_MARGIN > wf; };
+  if (!tooWide()) return 1;
+  std::string acc;
+  for (size_t i = 0; i < s.size();) {
+    size_t j = nextChar(s, i);
+    acc.append(s, i, j - i);
+    i = j;
+    tf->setText(acc);
+    tf->setTextFormat(fmt);
+    if (!tooWide()) continue;
+    ++lines;
+    size_t at = acc.rfind(' ');
+    size_t len = 1;
+    if (at == std::string::npos) {
+      // No space to break at: the word does not fit a line by itself.
+      at = acc.size() - 1;
+      while (at > 0 && (static_cast<unsigned char>(acc[at]) & 0xC0) == 0x80) --at;
+      len = acc.size() - at;
+      lines += 1000;
+    }
+    acc.erase(at, len);
+    acc.insert(acc.begin() + long(at), '\n');
+  }
+  tf->setText(acc);
+  tf->setTextFormat(fmt);
+  return lines;
+}
+
+void LocalizationBase::redrawTextFieldsText() {
+  for (size_t i = _redrawList.size(); i-- > 0;) {
+    if (!_redrawList[i].alive()) {
+      _redrawList.erase(_redrawList.begin() + long(i));
+      continue;
+    }
+    locText(_redrawList[i].field, "", 0, false);
+  }
+  redrawAreas();
+}
+
+void LocalizationBase::redrawAreas() {
+  for (size_t i = _redrawListAreas.size(); i-- > 0;) {
+    if (!_redrawListAreas[i].alive()) {
+      _ownLanguage.erase(_redrawListAreas[i].field);
+      _redrawListAreas.erase(_redrawListAreas.begin() + long(i));
+      continue;
+    }
+    pf::TextField* tf = _redrawListAreas[i].field;
+    writeInArea(tf, tf->text(), 0, -1);
+  }
+}
+
+void LocalizationBase::removeArea(pf::TextField* tf) {
+  std::erase_if(_redrawListAreas, [tf](const Entry<AreaRecord>& e) { return e.field == tf; });
+}

@@ -1,0 +1,156 @@
+#include "platform/device/print.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+
+namespace pf {
+
+namespace {
+
+constexpr double kA4W = 595.28, kA4H = 841.89;  // points
+constexpr double kMargin = 18;                  // a quarter inch all round
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The paper of the destination's default media, in points (A4 when it does not say).
+void paperOf(cups_dest_t* dest, double& w, double& h) {
+  w = kA4W;
+  h = kA4H;
+  cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+  if (!info) return;
+  cups_size_t size{};
+  if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size) && size.width > 0 &&
+      size.length > 0) {
+    w = size.width * 72.0 / 2540.0;  // hundredths of a millimetre
+    h = size.length * 72.0 / 2540.0;
+  }
+  cupsFreeDestInfo(info);
+}
+
+}  // namespace
+
+void setPrintServer(const std::string& server) {
+  cupsSetServer(server.empty() ? nullptr : server.c_str());
+}
+
+std::vector<uint8_t> pagesToPdf(const std::vector<BitmapDataPtr>& pages, double widthPt,
+                                double heightPt) {
+  std::vector<uint8_t> out;
+  cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(appendBytes, &out, widthPt, heightPt);
+  cairo_t* cr = cairo_create(pdf);
+  for (const BitmapDataPtr& page : pages) {
+    if (!page || page->width() <= 0 || page->height() <= 0) continue;
+    double iw = page->width(), ih = page->height();
+    // The paper turns to lie the same way as the picture.
+    bool wide = iw > ih;
+    double pw = wide ? std::max(widthPt, heightPt) : std::min(widthPt, heightPt);
+    double ph = wide ? std::min(widthPt, heightPt) : std::max(widthPt, heightPt);
+    cairo_pdf_surface_set_size(pdf, pw, ph);
+    double s = std::min((pw - 2 * kMargin) / iw, (ph - 2 * kMargin) / ih);
+    cairo_save(cr);
+    cairo_translate(cr, (pw - iw * s) / 2, (ph - ih * s) / 2);
+    cairo_scale(cr, s, s);
+    cairo_surface_flush(page->surface());
+    cairo_set_source_surface(cr, page->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, iw, ih);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(pdf);
+  cairo_status_t st = cairo_surface_status(pdf);
+  cairo_surface_destroy(pdf);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    devLog(std::string("[Print] cannot make the PDF: ") + cairo_status_to_string(st));
+    out.clear();
+  }
+  return out;
+}
+
+PrintJob::PrintJob() = default;
+PrintJob::~PrintJob() = default;
+
+bool PrintJob::start() {
+  started_ = false;
+  pages_.clear();
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+  if (!dest) {
+    devLog(std::string("[Print] no default printer: ") + cupsLastErrorString());
+    return false;
+  }
+  destination_ = dest->name;
+  cupsFreeDests(1, dest);
+  started_ = true;
+  return true;
+}
+
+bool PrintJob::addPage(const DisplayObject& page, const Rect* area, bool printAsBitmap) {
+  if (!started_) return false;
+  (void)printAsBitmap;  // every page goes as a bitmap
+  Rect r = area ? *area : page.localBounds();
+  int w = int(std::ceil(r.w)), h = int(std::ceil(r.h));
+  if (w <= 0 || h <= 0) {
+    devLog("[Print] an empty page is left out");
+    return false;
+  }
+  auto bmp = std::make_shared<BitmapData>(w, h, false, 0xFFFFFFFF);
+  Rect clip{0, 0, double(w), double(h)};
+  bmp->draw(page, Matrix::translate(-r.x, -r.y), nullptr, &clip, true);
+  pages_.push_back(bmp);
+  return true;
+}
+
+bool PrintJob::send() {
+  if (!started_) return false;
+  started_ = false;
+  std::vector<BitmapDataPtr> pages = std::move(pages_);
+  pages_.clear();
+  if (pages.empty()) {
+    devLog("[Print] a job without pages is not sent");
+    return false;
+  }
+  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, destination_.c_str(), nullptr);
+  if (!dest) {
+    devLog("[Print] the printer " + destination_ + " is gone");
+    return false;
+  }
+  double pw, ph;
+  paperOf(dest, pw, ph);
+  cupsFreeDests(1, dest);
+  std::vector<uint8_t> pdf = pagesToPdf(pages, pw, ph);
+  if (pdf.empty()) return false;
+  int job = cupsCreateJob(CUPS_HTTP_DEFAULT, destination_.c_str(), "Colouring page", 0, nullptr);
+  if (job <= 0) {
+    devLog(std::string("[Print] the job was not accepted: ") + cupsLastErrorString());
+    return false;
+  }
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, destination_.c_str(), job, "picture.pdf",
+                        CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE ||
+      cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(pdf.data()),
+                           pdf.size()) != HTTP_STATUS_CONTINUE) {
+    devLog(std::string("[Print] cannot send the page: ") + cupsLastErrorString());
+    cupsFinishDocument(CUPS_HTTP_DEFAULT, destination_.c_str());
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, destination_.c_str(), job, 0);
+    return false;
+  }
+  if (cupsFinishDocument(CUPS_HTTP_DEFAULT, destination_.c_str()) != IPP_STATUS_OK) {
+    devLog(std::string("[Print] the printer refused the page: ") + cupsLastErrorString());
+    return false;
+  }
+  devLog("[Print] job " + std::to_string(job) + " sent to " + destination_);
+  return true;
+}
+
+}  // namespace pf

@@ -1,0 +1,48 @@
+// Printing: a job of pages, each a display tree printed as a bitmap, sent to the system's
+// default printer (CUPS). The pages are laid into one PDF, each image fitted to the paper,
+// centred and turned to the paper's long side when it is wider than tall.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/bitmap.h"
+
+namespace pf {
+
+class PrintJob {
+ public:
+  PrintJob();
+  ~PrintJob();
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+
+  // Finds the default destination. False when there is none: the job then adds and sends
+  // nothing.
+  bool start();
+  // Adds `page` as one page: its content drawn at its own coordinates, `area` (page units)
+  // clipped when given, else its bounds. With `printAsBitmap` false the page is still sent as a
+  // bitmap (vector printing is not offered). False when the job has not started.
+  bool addPage(const DisplayObject& page, const Rect* area = nullptr, bool printAsBitmap = true);
+  // Sends the pages; true when the destination accepted the job. The job is over afterwards.
+  bool send();
+
+  const std::string& destination() const { return destination_; }
+
+ private:
+  std::string destination_;
+  bool started_ = false;
+  std::vector<BitmapDataPtr> pages_;
+};
+
+// The PDF a job sends: one page per bitmap on paper of `widthPt` x `heightPt` points. Public so
+// that it can be checked without a printer.
+std::vector<uint8_t> pagesToPdf(const std::vector<BitmapDataPtr>& pages, double widthPt,
+                                double heightPt);
+
+// Talks to the scheduler at `server` (a socket path or host:port) instead of the system's
+// (tests start their own); empty restores the default.
+void setPrintServer(const std::string& server);
+
+}  // namespace pf

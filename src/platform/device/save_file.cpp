@@ -1,0 +1,233 @@
+#include "platform/device/save_file.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/log.h"
+#include "platform/storage/paths.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace pf {
+
+namespace {
+
+std::optional<fs::path>& testFolder() {
+  static std::optional<fs::path> dir;
+  return dir;
+}
+
+fs::path& lastFile() {
+  static fs::path p;
+  return p;
+}
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return ::fsync(fd) == 0;
+}
+
+// A finished temporary file next to `target`'s place, or empty.
+fs::path writeTemp(const fs::path& dir, const std::vector<uint8_t>& bytes) {
+  std::string tmpl = (dir / ".save-XXXXXX").string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return {};
+  bool ok = writeAll(fd, bytes);
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    return {};
+  }
+  ::chmod(tmpl.c_str(), 0644);
+  return tmpl;
+}
+
+// The user's pictures folder: XDG_PICTURES_DIR of user-dirs.dirs, else ~/Pictures.
+fs::path picturesFolder() {
+  if (auto root = storageRootOverride()) return *root / "Pictures";
+  std::string home = env("HOME");
+  std::string config = env("XDG_CONFIG_HOME");
+  fs::path dirs =
+      (config.empty() ? fs::path(home) / ".config" : fs::path(config)) / "user-dirs.dirs";
+  std::ifstream in(dirs);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string v = line.substr(key.size());
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+    if (!v.empty() && v.front() == '/' && fs::path(v) != fs::path(home)) return v;
+  }
+  return fs::path(home.empty() ? "." : home) / "Pictures";
+}
+
+struct DialogAnswer {
+  enum Kind { NotShown, Chosen, Cancelled } kind = NotShown;
+  fs::path path;
+};
+
+// Runs a dialog program with an argument vector (no shell) and reads the chosen path.
+DialogAnswer runDialog(const std::vector<std::string>& args) {
+  int pipeFd[2];
+  if (::pipe(pipeFd) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFd[1]);
+  if (rc != 0) {
+    ::close(pipeFd[0]);
+    return {};
+  }
+  std::string out;
+  char buf[512];
+  for (;;) {
+    ssize_t n = ::read(pipeFd[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, size_t(n));
+  }
+  ::close(pipeFd[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status)) return {};
+  int code = WEXITSTATUS(status);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  if (code == 0 && !out.empty()) return {DialogAnswer::Chosen, out};
+  if (code == 1) return {DialogAnswer::Cancelled, {}};
+  return {};  // 127: the program is not there; anything else: it could not show
+}
+
+bool haveDisplay() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
+
+DialogAnswer askWhere(const fs::path& suggested) {
+  const std::string desktop = env("XDG_CURRENT_DESKTOP");
+  std::vector<std::vector<std::string>> dialogs = {
+      {"zenity", "--file-selection", "--save", "--confirm-overwrite",
+       "--filename=" + suggested.string(), "--file-filter=JPEG | *.jpg *.jpeg"},
+      {"kdialog", "--getsavefilename", suggested.string(), "image/jpeg"},
+  };
+  if (desktop.find("KDE") != std::string::npos) std::swap(dialogs[0], dialogs[1]);
+  for (const auto& d : dialogs) {
+    DialogAnswer a = runDialog(d);
+    if (a.kind != DialogAnswer::NotShown) return a;
+  }
+  return {};
+}
+
+// Replaces `target` atomically: the user chose it and confirmed the overwrite.
+bool writeChosen(const fs::path& target, const std::vector<uint8_t>& bytes) {
+  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  fs::path tmp = writeTemp(dir, bytes);
+  if (tmp.empty()) return false;
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+SaveResult stored(const fs::path& p) {
+  lastFile() = p;
+  devLog("[Save] stored " + p.string());
+  return {SaveOutcome::Stored, p};
+}
+
+SaveResult failed(const std::string& why) {
+  devLog("[Save] failed: " + why);
+  return {SaveOutcome::Failed, {}};
+}
+
+}  // namespace
+
+fs::path writeUniqueFile(const fs::path& dir, const std::string& name,
+                         const std::vector<uint8_t>& bytes) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::path tmp = writeTemp(dir, bytes);
+  if (tmp.empty()) return {};
+  fs::path base(name);
+  std::string stem = base.stem().string(), ext = base.extension().string();
+  fs::path result;
+  for (int n = 1; n < 10000; ++n) {
+    fs::path candidate = dir / (n == 1 ? name : stem + "-" + std::to_string(n) + ext);
+    // link() fails when the name exists, so no existing file is ever replaced, even by a race.
+    if (::link(tmp.c_str(), candidate.c_str()) == 0) {
+      result = candidate;
+      break;
+    }
+    if (errno != EEXIST) break;
+  }
+  ::unlink(tmp.c_str());
+  return result;
+}
+
+SaveResult saveFile(const std::vector<uint8_t>& bytes, const std::string& suggestedName) {
+  if (bytes.empty()) return failed("no bytes to store");
+  std::string name = fs::path(suggestedName).filename().string();
+  if (name.empty() || name == "." || name == "..") name = "image.jpg";
+  std::optional<fs::path> quiet = testFolder();
+  if (!quiet && !env("COLOURING_SAVE_DIR").empty()) quiet = fs::path(env("COLOURING_SAVE_DIR"));
+  if (!quiet && storageRootOverride()) quiet = picturesFolder();
+  if (!quiet && haveDisplay()) {
+    fs::path folder = picturesFolder();
+    DialogAnswer a = askWhere(folder / name);
+    if (a.kind == DialogAnswer::Cancelled) {
+      devLog("[Save] cancelled by the user");
+      return {SaveOutcome::Cancelled, {}};
+    }
+    if (a.kind == DialogAnswer::Chosen) {
+      if (!writeChosen(a.path, bytes))
+        return failed("cannot write " + a.path.string() + ": " + std::strerror(errno));
+      return stored(a.path);
+    }
+    devLog("[Save] no save dialog could be shown; writing into the pictures folder");
+  }
+  fs::path dir = quiet ? *quiet : picturesFolder();
+  fs::path p = writeUniqueFile(dir, name, bytes);
+  if (p.empty()) return failed("cannot write into " + dir.string() + ": " + std::strerror(errno));
+  return stored(p);
+}
+
+void setSaveFolderForTests(const fs::path& dir) {
+  if (dir.empty())
+    testFolder().reset();
+  else
+    testFolder() = fs::absolute(dir);
+}
+
+fs::path lastSavedFile() { return lastFile(); }
+
+}  // namespace pf

@@ -1,0 +1,53 @@
+// Named records of keys and values that outlive a run (the game's settings and small state).
+//
+// Each record is one JSON file in the game's private storage folder. Values stay in memory
+// until `flush()` writes the whole record at once (to a temporary file that is then renamed
+// over the old one, so a crash never leaves half a record). A file that cannot be read back
+// is taken as an empty record, with one log line.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace pf {
+
+// The game's private storage folder: "colouring" under storageRoot() (the XDG data home, or
+// the root a run redirected with `--data DIR`).
+std::filesystem::path privateStorageDir();
+
+class LocalRecord {
+ public:
+  // The record of this name. While someone holds it, every call gives the same object; once
+  // nobody does, the next call reads the file again.
+  static std::shared_ptr<LocalRecord> getLocal(const std::string& name);
+
+  const std::string& name() const { return name_; }
+  const std::filesystem::path& file() const { return file_; }
+
+  // The values; change them freely, then flush.
+  nlohmann::json& data() { return data_; }
+  const nlohmann::json& data() const { return data_; }
+
+  // The string stored under `key`; none when absent or not a string.
+  std::optional<std::string> getString(const std::string& key) const;
+  void setString(const std::string& key, const std::string& value) { data_[key] = value; }
+
+  // Writes the record to its file (atomically). False, with a log line, when it cannot.
+  bool flush();
+  // Empties the record and removes its file.
+  void clear();
+
+  explicit LocalRecord(std::string name);
+
+ private:
+  void load();
+  std::string name_;
+  std::filesystem::path file_;
+  nlohmann::json data_ = nlohmann::json::object();
+};
+
+}  // namespace pf

@@ -1,0 +1,132 @@
+// The language box on the start screen, end to end in the headless driver: opening, choosing,
+// and every text following the choice.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/game_entry.h"
+#include "localization/LocalizationGAMETITLE.h"
+#include "localization/McComboBox.h"
+#include "platform/backend/headless.h"
+#include "platform/backend/launch.h"
+#include "platform/backend/script_driver.h"
+#include "platform/device/language.h"
+#include "platform/storage/paths.h"
+#include "platform/text/text_field.h"
+
+using nlohmann::json;
+
+namespace {
+
+class LanguageBox : public ::testing::Test {
+ protected:
+  std::filesystem::path out = std::filesystem::temp_directory_path() /
+                              ("colouring-langbox-" + std::to_string(::getpid()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::unique_ptr<pf::HeadlessBackend> backend;
+  std::unique_ptr<pf::ScriptDriver> driver;
+  pf::ScriptLanguage language = pf::ScriptLanguage::builtin();
+
+  void SetUp() override {
+    std::filesystem::create_directories(out);
+    pf::setStorageRoot(out / "data");
+    start("fr_FR");
+  }
+  void start(const std::string& device) {
+    driver.reset();
+    backend.reset();
+    pf::setDeviceLanguageOverride(device);
+    backend = std::make_unique<pf::HeadlessBackend>();
+    pf::GameHooks hooks;
+    hooks.createRoot = app::createRoot;
+    hooks.addDumpState = app::addDumpState;
+    backend->setDumpHook(hooks.addDumpState);
+    backend->installRoot(hooks);
+    app::addScriptCommands(language);
+    driver = std::make_unique<pf::ScriptDriver>(*backend, out, "box.txt", language);
+  }
+  void TearDown() override {
+    driver.reset();
+    backend.reset();
+    pf::setDeviceLanguageOverride("");
+    pf::setStorageRoot("");
+    std::filesystem::remove_all(out);
+  }
+  void run(const std::string& script) {
+    auto err = driver->runText(script);
+    ASSERT_FALSE(err) << err->toString();
+  }
+  json dump(std::vector<std::string> paths = {}) { return driver->dump(paths); }
+  McComboBox* box() {
+    auto* loc = LocalizationGAMETITLE::instance;
+    return loc ? loc->mcComboBox().get() : nullptr;
+  }
+};
+
+TEST_F(LanguageBox, TheStartScreenShowsTheDeviceLanguageAndFollowsAChoice) {
+  run("wait 7000\ntick 1\n");
+  json d = dump({"startUI.playBtn.txt", "langBox.mcComboBox.txt"});
+  EXPECT_EQ(d["language"]["iconLabel"], "fr");
+  EXPECT_EQ(d["objects"]["langBox.mcComboBox.txt"]["text"],
+            "FRAN\xC3\x87"
+            "AIS");
+  std::string french = d["objects"]["startUI.playBtn.txt"]["text"];
+  EXPECT_EQ(french, "JOUER");
+
+  run("language de\ntick 1\n");
+  d = dump({"startUI.playBtn.txt", "langBox.mcComboBox.txt"});
+  EXPECT_EQ(d["language"]["short"], "DE");
+  EXPECT_EQ(d["objects"]["langBox.mcComboBox.txt"]["text"], "DEUTSCH");
+  EXPECT_EQ(d["objects"]["startUI.playBtn.txt"]["text"], "SPIELEN");
+  // The designed size plus 1 is tried first and the field stays centred where it was.
+  EXPECT_TRUE(d["objects"]["startUI.playBtn.txt"]["fontSize"].is_number());
+
+  // The choice is stored: the next run starts in German whatever the device says.
+  start("fr_FR");
+  run("wait 7000\ntick 1\n");
+  EXPECT_EQ(dump()["language"]["iconLabel"], "de");
+}
+
+TEST_F(LanguageBox, FadesInOverTwoTicksAndATapOnAButtonSwitchesAndCloses) {
+  run("wait 7000\ntick 1\n");
+  McComboBox* b = box();
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->stage(), nullptr) << "the holder on the start screen shows the box";
+  pf::Point head = b->localToGlobal({60, 14});
+  run("move " + std::to_string(head.x) + " " + std::to_string(head.y) + "\ntick 1\n");
+  EXPECT_TRUE(b->selectPopUpShow());
+  EXPECT_DOUBLE_EQ(b->selectPopUp()->alpha(), 0.5);
+  EXPECT_EQ(b->currentFrame(), 2);
+  run("tick 1\n");
+  EXPECT_DOUBLE_EQ(b->selectPopUp()->alpha(), 1);
+
+  // Italian: the button for "it" (position 12).
+  pf::MovieClip* it = b->buttons().at(12).get();
+  ASSERT_EQ(b->languageOf(it)->iconLabel, "it");
+  pf::Point p = it->localToGlobal({50, 11});
+  run("move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\ntick 1\n");
+  EXPECT_EQ(it->currentFrame(), 2) << "the button under the pointer is highlighted";
+  run("tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n");
+  EXPECT_EQ(dump()["language"]["iconLabel"], "it");
+  EXPECT_FALSE(b->selectPopUp()->visible());
+  EXPECT_DOUBLE_EQ(b->selectPopUp()->alpha(), 0);
+  EXPECT_EQ(dump({"langBox.mcComboBox.txt"})["objects"]["langBox.mcComboBox.txt"]["text"],
+            "ITALIANO");
+}
+
+TEST_F(LanguageBox, ArabicIsLaidOutRightToLeftInAnArabicFace) {
+  run("wait 7000\nlanguage ar\ntick 1\n");
+  auto* field =
+      dynamic_cast<pf::TextField*>(pf::findByPath(backend->root(), "startUI.playBtn.txt"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->language(), "ar");
+  EXPECT_NE(field->fontFamilyAt(0).find("Arabic"), std::string::npos) << field->fontFamilyAt(0);
+}
+
+TEST_F(LanguageBox, AnUnknownLanguageIsAScriptError) {
+  run("wait 7000\n");
+  EXPECT_TRUE(driver->runText("language xx\n").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// The text placement engine: fitting, case modes, re-placement; and the choice of language.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "com/lumiroute/localization/LocLUMIROUTE.h"
+#include "localization/LocalizationBase.h"
+#include "localization/LocalizationGAMETITLE.h"
+#include "localization/McComboBox.h"
+#include "platform/art/symbol_library.h"
+#include "platform/backend/headless.h"
+#include "platform/device/language.h"
+#include "platform/log.h"
+#include "platform/storage/local_store.h"
+#include "platform/storage/paths.h"
+#include "platform/text/text_field.h"
+
+namespace {
+
+const std::string kEnd = "// end of document DO NOT REMOVE THAT LINE";
+
+// An engine with languages made from literal files.
+struct TestLoc : LocalizationBase {
+  TestLoc() : LocalizationBase("[TestLoc]") {}
+  using LocalizationBase::_dSclX;
+  using LocalizationBase::addLanguage;
+  using LocalizationBase::changeLang;
+  void add(const std::string& icon, const std::string& code, const std::string& body) {
+    files.push_back("\xEF\xBB\xBF" + body + kEnd);
+    addLanguage(files.back(), icon, code, icon);
+  }
+  const PlaceRecord& record(pf::TextField* tf) {
+    for (auto& e : _redrawList)
+      if (e.field == tf) return *e.rec;
+    throw std::runtime_error("not placed");
+  }
+  std::deque<std::string> files;
+};
+
+class Placement : public ::testing::Test {
+ protected:
+  pf::HeadlessBackend backend;
+  std::filesystem::path root = std::filesystem::temp_directory_path() /
+                               ("colouring-loc-" + std::to_string(::getpid()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  void SetUp() override {
+    pf::setStorageRoot(root);
+    pf::setDeviceLanguageOverride("en_US");
+  }
+  void TearDown() override {
+    pf::setDeviceLanguageOverride("");
+    pf::setStorageRoot("");
+    std::filesystem::remove_all(root);
+  }
+  static std::shared_ptr<pf::TextField> field(double w, double h, double size, double y = 100) {
+    auto tf = std::make_shared<pf::TextField>();
+    tf->setBoxSize(w, h);
+    pf::TextFormat f;
+    f.size = size;
+    tf->setTextFormat(f);
+    tf->setY(y);
+    return tf;
+  }
+  // Width of `text`, bold, at `size`, as a field measures it.
+  static double widthOf(const std::string& text, double size) {
+    auto tf = field(2000, 2000, size);
+    pf::TextFormat f = tf->getTextFormat();
+    f.bold = true;
+    tf->setTextFormat(f);
+    tf->setText(text);
+    return tf->textWidth();
+  }
+  static double lineHeight(const std::string& text, double size) {
+    auto tf = field(2000, 2000, size);
+    pf::TextFormat f = tf->getTextFormat();
+    f.bold = true;
+    tf->setTextFormat(f);
+    tf->setText(text);
+    return tf->textHeight();
+  }
+  std::unique_ptr<TestLoc> engine() {
+    auto e = std::make_unique<TestLoc>();
+    e->add("en_us", "EN", "PLAY=play\r\nTWO=play again\r\nLONG=supercalifragilistic\r\n");
+    e->add("sv", "SV", "PLAY=spela\r\n");
+    e->add("fr", "FR", "PLAY=jouer\r\n");
+    e->add("pl", "PL", "PLAY=graj\r\n");
+    e->loadCookiesOrUseOSlangOrSetDefault();
+    return e;
+  }
+};
+
+TEST_F(Placement, AFittingLabelEndsOnePointAboveItsDesignedSizeLessTheLanguageAdjustment) {
+  auto loc = engine();
+  struct Row {
+    const char* icon;
+    double want;
+  };
+  for (Row r : {Row{"en_us", 13}, Row{"sv", 11}, Row{"fr", 12}, Row{"pl", 12}}) {
+    ASSERT_TRUE(loc->changeLangByIconLabel(r.icon));
+    auto tf = field(400, 60, 12);
+    loc->locText(tf.get(), "PLAY", 2, true, LocalizationBase::CASE_UP);
+    EXPECT_EQ(tf->getTextFormat().size, r.want) << r.icon;
+    EXPECT_TRUE(tf->getTextFormat().bold);
+  }
+}
+
+TEST_F(Placement, ALongWordIsShrunkNeverSplit) {
+  auto loc = engine();
+  auto tf = field(80, 60, 20);
+  loc->locText(tf.get(), "LONG", 2, true, LocalizationBase::CASE_UP);
+  EXPECT_EQ(tf->text(), "SUPERCALIFRAGILISTIC");
+  EXPECT_LT(tf->getTextFormat().size, 20);
+  EXPECT_LE(tf->textWidth() + 5, 80);
+}
+
+TEST_F(Placement, TwoWordsBreakAtTheSpaceWithTwoLinesAndShrinkWithOne) {
+  auto loc = engine();
+  const double size = 15;  // the first size tried: designed 14 plus 1
+  double w = std::max(widthOf("play", size), widthOf("again", size)) + 8;
+  ASSERT_GT(widthOf("play again", size), w) << "the fixture needs a text too wide for one line";
+  double h = lineHeight("play\nagain", size) + 8;
+  auto two = field(w, h, 14);
+  loc->locText(two.get(), "TWO", 2);
+  EXPECT_EQ(two->text(), "play\nagain");
+  EXPECT_EQ(two->getTextFormat().size, size);
+
+  auto one = field(w, h, 14);
+  loc->locText(one.get(), "TWO", 1);
+  EXPECT_EQ(one->text(), "play again");
+  EXPECT_LT(one->getTextFormat().size, size);
+  EXPECT_LE(one->textWidth() + 5, w);
+}
+
+TEST_F(Placement, MaxLinesAreClampedAndTheFirstCallFixesTheRecord) {
+  auto loc = engine();
+  auto a = field(200, 40, 12), b = field(200, 40, 12);
+  loc->locText(a.get(), "PLAY", 0);
+  loc->locText(b.get(), "PLAY", 1000);
+  EXPECT_EQ(loc->record(a.get()).maxLines, 1);
+  EXPECT_EQ(loc->record(b.get()).maxLines, 999);
+  EXPECT_EQ(loc->record(a.get()).startSize, 13);
+  EXPECT_EQ(loc->record(a.get()).centerLine, 120);
+
+  loc->locText(a.get(), "TWO", 2, true, LocalizationBase::CASE_UP);
+  EXPECT_EQ(a->text(), "play");
+  EXPECT_EQ(loc->record(a.get()).key, "PLAY");
+}
+
+TEST_F(Placement, AMissingKeyShowsItsPlaceholderInTheCaseAsked) {
+  auto loc = engine();
+  auto tf = field(600, 40, 12);
+  loc->locText(tf.get(), "ids_tr_nowhere", 1, true, LocalizationBase::CASE_UP);
+  EXPECT_EQ(tf->text(), "!!!IDS_TR_NOWHERE!!!");
+}
+
+TEST_F(Placement, ASquashedFieldIsFittedAsIfItsTextWereWider) {
+  auto loc = engine();
+  struct Row {
+    double sx;
+    double factor;
+  };
+  for (Row r : {Row{0.8, 1.1}, Row{0.75, 1.1}, Row{0.9, 1}, Row{1, 1}, Row{0.7, 1}}) {
+    auto tf = field(200, 40, 12);
+    tf->setScaleX(r.sx);
+    loc->writeInArea(tf.get(), "play", 1);
+    EXPECT_DOUBLE_EQ(loc->_dSclX, r.factor) << r.sx;
+  }
+  // The same word in a box just wide enough at factor 1 must shrink at factor 1.1 (with no
+  // start size the first size tried is the field's own).
+  double w = std::trunc(widthOf("play", 12)) + 6;
+  auto plain = field(w, 40, 12), squashed = field(w / 0.8, 40, 12);
+  squashed->setScaleX(0.8);
+  loc->writeInArea(plain.get(), "play", 1);
+  loc->writeInArea(squashed.get(), "play", 1);
+  EXPECT_EQ(plain->getTextFormat().size, 12);
+  EXPECT_LT(squashed->getTextFormat().size, 12);
+}
+
+TEST_F(Placement, AChangeOfLanguageReplacesEveryTextAndReCentresIt) {
+  auto loc = engine();
+  auto tf = field(200, 40, 12, 50);
+  loc->locText(tf.get(), "PLAY", 2, true, LocalizationBase::CASE_UP);
+  double enY = tf->y();
+  EXPECT_NEAR(enY, 70 - 2 - tf->textHeight() / 2, 1e-9);
+  ASSERT_TRUE(loc->changeLangByIconLabel("fr"));
+  EXPECT_EQ(tf->text(), "JOUER");
+  EXPECT_EQ(tf->language(), "fr");
+  EXPECT_NEAR(tf->y(), 70 - 2 - tf->textHeight() / 2, 1e-9);
+  // A field that is gone is dropped at the next re-placement.
+  {
+    auto gone = field(200, 40, 12);
+    loc->locText(gone.get(), "PLAY", 1);
+  }
+  EXPECT_EQ(loc->placedFieldCount(), 2u);
+  loc->redrawTextFieldsText();
+  EXPECT_EQ(loc->placedFieldCount(), 1u);
+}
+
+TEST_F(Placement, AnAreaFieldStartsEveryReFitAtItsFirstSize) {
+  auto loc = engine();
+  auto tf = field(400, 40, 12);
+  loc->writeInArea(tf.get(), "svenska", 1, 20);
+  EXPECT_EQ(tf->getTextFormat().size, 20);
+  ASSERT_TRUE(loc->changeLangByIconLabel("sv"));
+  EXPECT_EQ(tf->getTextFormat().size, 18);
+  ASSERT_TRUE(loc->changeLangByIconLabel("en_us"));
+  EXPECT_EQ(tf->getTextFormat().size, 20);
+  // A re-fit starts again from the text as first fitted and ends where the first fit did.
+  auto two = field(78, 22, 12);
+  loc->writeInArea(two.get(), "bahasa Melayu", 1, 12);
+  const std::string first = two->text();
+  const double size = two->getTextFormat().size;
+  EXPECT_EQ(first.find('\n'), std::string::npos);
+  loc->redrawAreas();
+  loc->redrawAreas();
+  EXPECT_EQ(two->text(), first);
+  EXPECT_EQ(two->getTextFormat().size, size);
+}
+
+TEST_F(Placement, NoCurrentLanguageLeavesTheFieldAlone) {
+  TestLoc loc;
+  auto tf = field(200, 40, 12);
+  tf->setText("designed");
+  loc.locText(tf.get(), "PLAY", 1);
+  EXPECT_EQ(tf->text(), "designed");
+  EXPECT_EQ(loc.placedFieldCount(), 0u);
+}
+
+struct CaseRow {
+  const char* mode;
+  const char* in;
+  const char* out;
+};
+
+TEST(CaseModes, FollowUnicodeCaseMapping) {
+  for (CaseRow r : {
+           CaseRow{"caseUp",
+                   "stra\xC3\x9F"
+                   "e",
+                   "STRASSE"},
+           CaseRow{"caseUp",
+                   "\xC3\xA7"
+                   "a va",
+                   "\xC3\x87"
+                   "A VA"},
+           CaseRow{"caseUp", "geri", "GERI"},
+           CaseRow{"caseUp", "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0",
+                   "\xD0\x98\xD0\x93\xD0\xA0\xD0\x90"},
+           CaseRow{"caseUp", "\xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},
+           CaseRow{"caseLow",
+                   "\xC3\x89"
+                   "COLE",
+                   "\xC3\xA9"
+                   "cole"},
+           CaseRow{"caseUpFirst", "  hello world", "  Hello world"},
+           CaseRow{"caseUpFirst", "hELLO", "HELLO"},
+           CaseRow{"caseUpFirst",
+                   "\xC3\xA9"
+                   "t\xC3\xA9",
+                   "\xC3\x89"
+                   "t\xC3\xA9"},
+           CaseRow{"caseUpFirstAll", "hello big\nworld  again", "Hello Big\nworld  Again"},
+           CaseRow{"caseUpFirstAll", " two\twords", " Two\twords"},
+           CaseRow{"caseNo", "Mixed Case", "Mixed Case"},
+           CaseRow{"shout", "Mixed Case", "Mixed Case"},
+       }) {
+    EXPECT_EQ(LocalizationBase::applyCase(r.in, r.mode), r.out) << r.mode << " '" << r.in << "'";
+  }
+}
+
+// The real catalogue's choice of language, from the stored choice or the device language.
+class Selection : public Placement {
+ protected:
+  void store(const std::string& code) {
+    auto rec = pf::LocalRecord::getLocal("localization");
+    rec->setString("loc", code);
+    rec->flush();
+  }
+  std::string storedOnDisk() {
+    std::ifstream in(pf::privateStorageDir() / "records" / "localization.json");
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    return j.is_object() && j.contains("loc") ? j["loc"].get<std::string>() : "";
+  }
+};
+
+TEST_F(Selection, PicksByStoredChoiceThenDeviceLanguageSearchingFromTheEnd) {
+  struct Row {
+    const char* stored;  // "" for nothing stored
+    const char* device;
+    const char* icon;
+    const char* saved;
+  };
+  for (Row r :
+       {Row{"", "fr_FR.UTF-8", "fr", "FR"}, Row{"", "en", "en_uk", "EN"},
+        Row{"", "xx_YY", "en_us", "EN"}, Row{"", "ar-EG", "ar", "AR"}, Row{"AR", "de", "ar", "AR"},
+        Row{"MX", "fr", "es_mx", "MX"}, Row{"", "pt_BR", "pt", "PT"}, Row{"", "de-AT", "de", "DE"},
+        Row{"", "sv", "sv", "SV"}, Row{"", "ZH-hans", "zh", "ZH"}}) {
+    std::filesystem::remove_all(root);
+    if (*r.stored) store(r.stored);
+    pf::setDeviceLanguageOverride(r.device);
+    LocalizationGAMETITLE loc;
+    ASSERT_NE(loc.langNow(), nullptr);
+    EXPECT_EQ(loc.langNow()->iconLabel, r.icon) << r.stored << "/" << r.device;
+    EXPECT_EQ(storedOnDisk(), r.saved) << r.stored << "/" << r.device;
+  }
+}
+
+TEST_F(Selection, AnUnknownDeviceLanguageStartsInUsEnglishAndTheNextRunInUkEnglish) {
+  pf::setDeviceLanguageOverride("xx");
+  {
+    LocalizationGAMETITLE first;
+    EXPECT_EQ(first.langNow()->iconLabel, "en_us");
+  }
+  LocalizationGAMETITLE second;
+  EXPECT_EQ(second.langNow()->iconLabel, "en_uk");
+}
+
+TEST_F(Selection, TheBoxListsTwoLeftAlignedColumnsRisingFromTheHead) {
+  auto& lib = pf::SymbolLibrary::instance();
+  if (!lib.has("LocBtnMc")) lib.loadDirectory(pf::assetsDirectory().string());
+  LocalizationGAMETITLE loc;
+  auto box = loc.mcComboBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->buttons().size(), 27u);
+  double w = std::trunc(box->buttons()[0]->width());
+  ASSERT_GT(w, 0);
+  auto at = [&](size_t n) { return std::pair{box->buttons()[n]->x(), box->buttons()[n]->y()}; };
+  EXPECT_EQ(at(0), (std::pair{0.0, -26.0}));
+  EXPECT_EQ(at(1), (std::pair{w, -26.0}));
+  EXPECT_EQ(at(2), (std::pair{0.0, -49.0}));
+  EXPECT_EQ(at(26), (std::pair{0.0, -325.0}));
+  // Later buttons lie behind earlier ones.
+  EXPECT_EQ(box->selectPopUp()->getChildIndex(box->buttons()[26].get()), 0);
+  EXPECT_EQ(box->languageOf(box->buttons()[18].get())->long_,
+            "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Selection, ThePromotionCatalogueFollowsTheStoredChoiceWhenItSelectsAgain) {
+  pf::setDeviceLanguageOverride("en_GB");
+  LocalizationGAMETITLE game;
+  LocLUMIROUTE& pub = LocLUMIROUTE::INS();
+  pub.loadCookiesOrUseOSlangOrSetDefault();
+  ASSERT_EQ(pub.langNow()->iconLabel, "en_uk");
+  EXPECT_EQ(pub.getTxt(LocLUMIROUTE::IDS_TR_MORE_GAMES), "more games");
+  EXPECT_EQ(pub.getTxt(LocLUMIROUTE::IDS_TR_NEW), "New");
+  EXPECT_EQ(pub.getTxt(LocLUMIROUTE::IDS_TR_INSTALL), "Install");
+  EXPECT_FALSE(pub.getTxt(LocalizationGAMETITLE::IDS_TR_PLAY).has_value())
+      << "the catalogues keep separate dictionaries";
+
+  auto banner = field(300, 40, 12);
+  pub.locText(banner.get(), LocLUMIROUTE::IDS_TR_MORE_GAMES, 1, true, LocalizationBase::CASE_UP);
+  EXPECT_EQ(banner->text(), "MORE GAMES");
+  ASSERT_TRUE(game.changeLangByIconLabel("de"));
+  EXPECT_EQ(banner->text(), "MORE GAMES") << "the promotion texts wait for their own selection";
+  pub.loadCookiesOrUseOSlangOrSetDefault();
+  EXPECT_EQ(pub.langNow()->iconLabel, "de");
+  EXPECT_NE(banner->text(), "MORE GAMES");
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The save-file operation: never replaces a file it did not ask about, follows the desktop's
+// dialog (here a stand-in dialog program on PATH) and writes nothing when it is cancelled.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/device/save_file.h"
+#include "platform/storage/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// Sets environment variables for one test and puts them back afterwards.
+class Env {
+ public:
+  void set(const char* name, const std::string& value) {
+    remember(name);
+    ::setenv(name, value.c_str(), 1);
+  }
+  void unset(const char* name) {
+    remember(name);
+    ::unsetenv(name);
+  }
+  ~Env() {
+    for (auto& [n, v] : old_) v ? ::setenv(n.c_str(), v->c_str(), 1) : ::unsetenv(n.c_str());
+  }
+
+ private:
+  void remember(const char* name) {
+    for (auto& [n, v] : old_)
+      if (n == name) return;
+    const char* v = std::getenv(name);
+    old_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> old_;
+};
+
+class SaveFile : public ::testing::Test {
+ protected:
+  fs::path dir =
+      fs::temp_directory_path() / ("colouring-savefile-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  Env env;
+  void SetUp() override {
+    fs::create_directories(dir);
+    env.unset("COLOURING_SAVE_DIR");
+    pf::setSaveFolderForTests({});
+    pf::setStorageRoot({});
+  }
+  void TearDown() override {
+    pf::setSaveFolderForTests({});
+    pf::setStorageRoot({});
+    fs::remove_all(dir);
+  }
+  // A dialog program named zenity that answers with `script` (a shell body).
+  void fakeDialog(const std::string& script) {
+    fs::create_directories(dir / "bin");
+    std::ofstream(dir / "bin" / "zenity") << "#!/bin/sh\n" << script << "\n";
+    fs::permissions(dir / "bin" / "zenity", fs::perms::owner_all);
+    env.set("PATH", (dir / "bin").string() + ":/usr/bin:/bin");
+    env.set("DISPLAY", ":99");
+    env.unset("WAYLAND_DISPLAY");
+    env.set("HOME", (dir / "home").string());
+    env.set("XDG_CONFIG_HOME", (dir / "home" / ".config").string());
+  }
+};
+
+TEST_F(SaveFile, ATakenNameGetsANumberAndTheOldFileStays) {
+  std::ofstream(dir / "image.jpg") << "old";
+  fs::path a = pf::writeUniqueFile(dir, "image.jpg", bytes("one"));
+  fs::path b = pf::writeUniqueFile(dir, "image.jpg", bytes("two"));
+  EXPECT_EQ(a, dir / "image-2.jpg");
+  EXPECT_EQ(b, dir / "image-3.jpg");
+  EXPECT_EQ(read(dir / "image.jpg"), "old");
+  EXPECT_EQ(read(a), "one");
+  EXPECT_EQ(read(b), "two");
+  // No temporary file is left behind.
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 3);
+}
+
+TEST_F(SaveFile, TheTestFolderTakesTheFileWithoutADialog) {
+  fakeDialog("exit 1");  // a dialog would cancel
+  pf::setSaveFolderForTests(dir / "out");
+  pf::SaveResult r = pf::saveFile(bytes("jpeg"), "image.jpg");
+  EXPECT_EQ(r.outcome, pf::SaveOutcome::Stored);
+  EXPECT_EQ(r.path, dir / "out" / "image.jpg");
+  EXPECT_EQ(read(r.path), "jpeg");
+  EXPECT_EQ(pf::lastSavedFile(), r.path);
+}
+
+TEST_F(SaveFile, TheEnvironmentVariableAndTheDataRootRedirectToo) {
+  fakeDialog("exit 1");
+  env.set("COLOURING_SAVE_DIR", (dir / "env").string());
+  EXPECT_EQ(pf::saveFile(bytes("a"), "image.jpg").path, dir / "env" / "image.jpg");
+  env.unset("COLOURING_SAVE_DIR");
+  pf::setStorageRoot(dir / "data");
+  EXPECT_EQ(pf::saveFile(bytes("b"), "image.jpg").path, dir / "data" / "Pictures" / "image.jpg");
+}
+
+TEST_F(SaveFile, TheDialogsChoiceIsWhereTheFileGoes) {
+  fs::path chosen = dir / "chosen" / "mine.jpg";
+  fs::create_directories(chosen.parent_path());
+  std::ofstream(chosen) << "old";  // the dialog asked before it allowed replacing it
+  fakeDialog("echo \"$@\" > '" + (dir / "args").string() + "'\necho '" + chosen.string() + "'");
+  pf::SaveResult r = pf::saveFile(bytes("new"), "image.jpg");
+  EXPECT_EQ(r.outcome, pf::SaveOutcome::Stored);
+  EXPECT_EQ(r.path, chosen);
+  EXPECT_EQ(read(chosen), "new");
+  // It suggested image.jpg in the pictures folder.
+  EXPECT_NE(
+      read(dir / "args").find("--filename=" + (dir / "home" / "Pictures" / "image.jpg").string()),
+      std::string::npos)
+      << read(dir / "args");
+}
+
+TEST_F(SaveFile, ACancelledDialogWritesNothing) {
+  fakeDialog("exit 1");
+  pf::SaveResult r = pf::saveFile(bytes("jpeg"), "image.jpg");
+  EXPECT_EQ(r.outcome, pf::SaveOutcome::Cancelled);
+  EXPECT_FALSE(fs::exists(dir / "home" / "Pictures"));
+}
+
+TEST_F(SaveFile, WithoutADisplayItGoesIntoThePicturesFolderOfUserDirs) {
+  fakeDialog("exit 1");
+  env.unset("DISPLAY");
+  fs::create_directories(dir / "home" / ".config");
+  std::ofstream(dir / "home" / ".config" / "user-dirs.dirs")
+      << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  pf::SaveResult a = pf::saveFile(bytes("1"), "image.jpg");
+  pf::SaveResult b = pf::saveFile(bytes("2"), "image.jpg");
+  EXPECT_EQ(a.path, dir / "home" / "Bilder" / "image.jpg");
+  EXPECT_EQ(b.path, dir / "home" / "Bilder" / "image-2.jpg");
+  EXPECT_EQ(read(a.path), "1");
+}
+
+}  // namespace
