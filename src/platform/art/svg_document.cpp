@@ -446,7 +446,7 @@ class Parser {
 
   // --- styles
 
-  void readStyle(xmlNode* x, Node& n, StyleSpec& spec) {
+  void readStyle(xmlNode* x, Node& n, StyleSpec& declared) {
     static const char* kPresentation[] = {"fill",
                                           "stroke",
                                           "stroke-width",
@@ -478,9 +478,9 @@ class Parser {
                                           "paint-order",
                                           "mix-blend-mode"};
     for (const char* p : kPresentation)
-      if (auto v = attr(x, p)) applyProperty(n, spec, p, *v);
+      if (auto v = attr(x, p)) applyProperty(n, declared, p, *v);
     if (auto s = attr(x, "style"))
-      for (auto& [k, v] : parseStyleDeclarations(*s)) applyProperty(n, spec, k, v);
+      for (auto& [k, v] : parseStyleDeclarations(*s)) applyProperty(n, declared, k, v);
   }
 
   void bad(Node& n, const std::string& prop, const std::string& v, const char* what = "value") {

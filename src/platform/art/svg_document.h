@@ -60,9 +60,10 @@ struct ComputedStyle {
   bool nonScalingStroke = false;
 };
 
-// `parent` with the properties of `spec` laid over it (percentages of stroke-width against
+// `parent` with the properties of `declared` laid over it (percentages of stroke-width against
 // `viewportDiagonal`).
-ComputedStyle cascade(const ComputedStyle& parent, const StyleSpec& spec, double viewportDiagonal);
+ComputedStyle cascade(const ComputedStyle& parent, const StyleSpec& declared,
+                      double viewportDiagonal);
 
 struct Node {
   enum class Kind {

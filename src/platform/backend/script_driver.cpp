@@ -22,9 +22,9 @@ std::string ScriptError::toString() const {
 
 // ---------------------------------------------------------------- the language
 
-void ScriptLanguage::add(CommandSpec spec) {
-  std::string name = spec.name;
-  commands_[name] = std::move(spec);
+void ScriptLanguage::add(CommandSpec entry) {
+  std::string name = entry.name;
+  commands_[name] = std::move(entry);
 }
 
 const CommandSpec* ScriptLanguage::find(const std::string& name) const {
@@ -33,10 +33,10 @@ const CommandSpec* ScriptLanguage::find(const std::string& name) const {
 }
 
 std::string ScriptLanguage::usage(const std::string& name) const {
-  const CommandSpec* spec = find(name);
-  if (!spec) return name;
+  const CommandSpec* entry = find(name);
+  if (!entry) return name;
   std::string out;
-  for (auto& form : spec->forms) {
+  for (auto& form : entry->forms) {
     if (!out.empty()) out += " | ";
     out += name;
     for (auto& a : form) {
@@ -104,50 +104,50 @@ bool isName(std::string_view s) {
 // and it keeps a typo from running for hours.
 constexpr long long kMaxCount = 10'000'000;
 
-// Checks `word` against `spec`; returns an error message, or nothing when it is fine.
-std::optional<std::string> checkArg(const ArgSpec& spec, std::string_view word, ScriptArg& out) {
+// Checks `word` against `entry`; returns an error message, or nothing when it is fine.
+std::optional<std::string> checkArg(const ArgSpec& entry, std::string_view word, ScriptArg& out) {
   out.text = std::string(word);
   const std::string shown = "'" + out.text + "'";
-  switch (spec.kind) {
+  switch (entry.kind) {
     case ArgKind::Number:
     case ArgKind::NonNegative:
     case ArgKind::Factor: {
       auto v = parseNumber(word);
-      if (!v) return spec.label + ": " + shown + " is not a number";
-      if (spec.kind == ArgKind::NonNegative && *v < 0)
-        return spec.label + ": " + shown + " must not be negative";
-      if (spec.kind == ArgKind::Factor && *v <= 0)
-        return spec.label + ": " + shown + " must be greater than 0";
+      if (!v) return entry.label + ": " + shown + " is not a number";
+      if (entry.kind == ArgKind::NonNegative && *v < 0)
+        return entry.label + ": " + shown + " must not be negative";
+      if (entry.kind == ArgKind::Factor && *v <= 0)
+        return entry.label + ": " + shown + " must be greater than 0";
       out.number = *v;
       return std::nullopt;
     }
     case ArgKind::Count:
     case ArgKind::Steps: {
       auto v = parseWhole(word);
-      long long least = spec.kind == ArgKind::Steps ? 1 : 0;
+      long long least = entry.kind == ArgKind::Steps ? 1 : 0;
       if (!v || *v < least)
-        return spec.label + ": " + shown + " is not a whole number of at least " +
+        return entry.label + ": " + shown + " is not a whole number of at least " +
                std::to_string(least);
       if (*v > kMaxCount)
-        return spec.label + ": " + shown + " is too large (at most " + std::to_string(kMaxCount) +
+        return entry.label + ": " + shown + " is too large (at most " + std::to_string(kMaxCount) +
                ")";
       out.number = double(*v);
       return std::nullopt;
     }
     case ArgKind::Name:
       if (!isName(word))
-        return spec.label + ": " + shown +
+        return entry.label + ": " + shown +
                " is not a file name (letters, digits, '_', '-', '.'; no folders)";
       return std::nullopt;
     case ArgKind::Path:
     case ArgKind::PathList:
-      if (!isPath(word)) return spec.label + ": " + shown + " is not a dot-joined path of names";
+      if (!isPath(word)) return entry.label + ": " + shown + " is not a dot-joined path of names";
       return std::nullopt;
     case ArgKind::Choice:
-      if (std::find(spec.choices.begin(), spec.choices.end(), out.text) == spec.choices.end()) {
+      if (std::find(entry.choices.begin(), entry.choices.end(), out.text) == entry.choices.end()) {
         std::string alts;
-        for (auto& c : spec.choices) alts += (alts.empty() ? "" : ", ") + c;
-        return spec.label + ": " + shown + " is not one of " + alts;
+        for (auto& c : entry.choices) alts += (alts.empty() ? "" : ", ") + c;
+        return entry.label + ": " + shown + " is not one of " + alts;
       }
       return std::nullopt;
   }
@@ -183,12 +183,12 @@ ParsedScript parseScript(std::string_view text, const std::string& fileName,
     ScriptCommand cmd;
     cmd.line = lineNo;
     cmd.name = std::string(words[0]);
-    const CommandSpec* spec = language.find(cmd.name);
-    if (!spec) return fail(lineNo, "unknown command '" + cmd.name + "'");
+    const CommandSpec* entry = language.find(cmd.name);
+    if (!entry) return fail(lineNo, "unknown command '" + cmd.name + "'");
     size_t n = words.size() - 1;
     int form = -1;
-    for (size_t f = 0; f < spec->forms.size(); ++f)
-      if (formTakes(spec->forms[f], n)) {
+    for (size_t f = 0; f < entry->forms.size(); ++f)
+      if (formTakes(entry->forms[f], n)) {
         form = int(f);
         break;
       }
@@ -196,7 +196,7 @@ ParsedScript parseScript(std::string_view text, const std::string& fileName,
       return fail(lineNo, cmd.name + ": wrong number of arguments (" + std::to_string(n) +
                               "); usage: " + language.usage(cmd.name));
     cmd.form = form;
-    const auto& specs = spec->forms[size_t(form)];
+    const auto& specs = entry->forms[size_t(form)];
     for (size_t i = 0; i < n; ++i) {
       const ArgSpec& as = i < specs.size() ? specs[i] : specs.back();
       ScriptArg arg;
@@ -428,10 +428,10 @@ std::optional<ScriptError> ScriptDriver::run(const std::vector<ScriptCommand>& c
       endProgram("the game exited");
       break;
     }
-    const CommandSpec* spec = language_.find(cmd.name);
-    if (!spec) return ScriptError{fileName_, cmd.line, "unknown command '" + cmd.name + "'"};
+    const CommandSpec* entry = language_.find(cmd.name);
+    if (!entry) return ScriptError{fileName_, cmd.line, "unknown command '" + cmd.name + "'"};
     try {
-      spec->run(*this, cmd);
+      entry->run(*this, cmd);
     } catch (const ScriptFailure& f) {
       return ScriptError{fileName_, cmd.line, f.what()};
     } catch (const std::filesystem::filesystem_error& f) {

@@ -93,7 +93,7 @@ class ScriptLanguage {
   // screenshot, dump, quit.
   static ScriptLanguage builtin();
   // Adds a command (replacing one of the same name).
-  void add(CommandSpec spec);
+  void add(CommandSpec entry);
   const CommandSpec* find(const std::string& name) const;
   // "tap X Y | tap PATH"
   std::string usage(const std::string& name) const;
