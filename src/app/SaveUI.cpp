@@ -123,13 +123,7 @@ pf::BitmapDataPtr fromScreen(pf::MovieClip& root, int w, int h) {
   pf::Renderer& r = rt.renderer();
   r.render(st);
   if (r.width() != w || r.height() != h) return nullptr;
-  auto into = std::make_shared<pf::BitmapData>(w, h, false);
-  const uint8_t* src = r.pixels();
-  uint8_t* dst = into->data();
-  for (int y = 0; y < into->height(); ++y)
-    std::memcpy(dst + size_t(y) * size_t(into->stride()), src + size_t(y) * size_t(r.stride()),
-                size_t(into->width()) * 4);
-  into->changed();
+  auto into = pf::BitmapData::fromPixels(r.pixels(), r.stride(), w, h, false);
   return into;
 }
 

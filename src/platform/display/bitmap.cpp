@@ -45,6 +45,24 @@ BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillArg
   cairo_surface_mark_dirty(surface_);
 }
 
+std::shared_ptr<BitmapData> BitmapData::fromPixels(const uint8_t* argb, int stride, int width,
+                                                   int height, bool transparent) {
+  // Made empty and sized afterwards, so that the new buffer is not filled before the copy.
+  auto b = std::make_shared<BitmapData>(0, 0, transparent, 0);
+  if (width <= 0 || height <= 0 || !argb) return b;
+  cairo_surface_destroy(b->surface_);
+  b->surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  b->width_ = width;
+  b->height_ = height;
+  cairo_surface_flush(b->surface_);
+  uint8_t* dst = cairo_image_surface_get_data(b->surface_);
+  int ds = cairo_image_surface_get_stride(b->surface_);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(dst + size_t(y) * size_t(ds), argb + size_t(y) * size_t(stride), size_t(width) * 4);
+  cairo_surface_mark_dirty(b->surface_);
+  return b;
+}
+
 BitmapData::~BitmapData() {
   // Bitmaps hold their data by shared pointer, so none can still be watching here.
   cairo_surface_destroy(surface_);

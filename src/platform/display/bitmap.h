@@ -20,6 +20,10 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
   // opaque). A size of zero or less gives an empty buffer of 0 x 0.
   BitmapData(int width, int height, bool transparent = true, uint32_t fillArgb = 0xFFFFFFFF);
   ~BitmapData();
+  // A buffer holding a copy of premultiplied ARGB32 rows (`stride` bytes apart); an opaque
+  // one takes the pixels as they are (their alpha must be 255).
+  static std::shared_ptr<BitmapData> fromPixels(const uint8_t* argb, int stride, int width,
+                                                int height, bool transparent);
   BitmapData(const BitmapData&) = delete;
   BitmapData& operator=(const BitmapData&) = delete;
 
