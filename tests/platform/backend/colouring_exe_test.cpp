@@ -123,7 +123,7 @@ TEST_P(ColouringExeError, ExitsNonZeroNamingTheLine) {
   testing::TempDir dir;
   writeScript(dir / "script.txt", GetParam().script);
   RunResult r = runColouring(dir, {"--headless", "--script", (dir / "script.txt").string(), "--out",
-                                   (dir / "out").string()});
+                                   (dir / "out").string(), "--data", (dir / "data").string()});
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.err.find(GetParam().expected), std::string::npos) << r.err;
 }
