@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,19 @@ inline void printRatio(const RecordingReporter& r, const std::string& label, con
   double ta = r.time(a), tb = r.time(b);
   if (ta < 0 || tb <= 0) return;
   std::printf("%-44s %10.4f  (%s)\n", label.c_str(), ta / tb, target);
+}
+
+// The whole main() of a benchmark program: runs the benchmarks, then lets `ratios` print the
+// comparisons with their peers from the recorded times.
+inline int runAndReport(int argc, char** argv,
+                        const std::function<void(const RecordingReporter&)>& ratios) {
+  benchmark::Initialize(&argc, argv);
+  RecordingReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  std::printf("\nRatios (lower is better):\n");
+  ratios(rep);
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace bench

@@ -4,46 +4,29 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/game_entry.h"
+#include "bench_game.h"
 #include "bench_report.h"
 #include "canvas/BasePen.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
-#include "platform/backend/headless.h"
-#include "platform/backend/launch.h"
-#include "platform/device/language.h"
 #include "platform/display/renderer.h"
-#include "platform/log.h"
-#include "platform/storage/paths.h"
 
 namespace {
 
 size_t g_stepBytes = 0;
 
-struct Game {
-  pf::HeadlessBackend backend{1920, 1080};
-  std::unique_ptr<pf::ScriptDriver> driver;
-  Game() {
-    pf::setLogEcho(false);
-    pf::setStorageRoot("/tmp/colouring-bench-data");  // never the player's own storage
-    pf::setDeviceLanguageOverride("en_US");
-    pf::GameHooks hooks;
-    hooks.createRoot = app::createRoot;
-    backend.installRoot(hooks);
-    driver = std::make_unique<pf::ScriptDriver>(backend, "/tmp", "bench");
+// Picture 2 open and zoomed to step 50, at a 1920 x 1080 window.
+struct Game : bench::BenchGame {
+  Game() : BenchGame(1920, 1080) {
     run("wait 7000\ntap startUI.playBtn\ntick 1\ntap selectUI.selectMC.baseMC.btn1\nwait 300\n");
     for (int i = 0; i < 5; ++i) run("tap largeBtn\n");  // zoom step 50
-    backend.render();
+    backend->render();
   }
-  void run(const char* s) {
-    if (auto e = driver->runText(s)) std::fprintf(stderr, "%s\n", e->toString().c_str());
-  }
-  pf::Stage& stage() { return backend.stage(); }
 };
 
 void BM_ZoomedFullRedraw(benchmark::State& state) {
   Game g;
-  for (auto _ : state) g.backend.runtime().renderer().renderFull(g.stage());
+  for (auto _ : state) g.backend->runtime().renderer().renderFull(g.stage());
 }
 BENCHMARK(BM_ZoomedFullRedraw)->Unit(benchmark::kMillisecond);
 
@@ -58,8 +41,8 @@ void BM_PanFrame(benchmark::State& state) {
     x += 20 * dir;
     if (x > 600 || x < 100) dir = -dir;
     g.stage().pointerMoveStage(x, 300);
-    g.backend.frames(1);
-    g.backend.render();
+    g.backend->frames(1);
+    g.backend->render();
   }
   g.stage().pointerUpStage(x, 300);
 }
@@ -77,8 +60,8 @@ void BM_PencilSegmentFrame(benchmark::State& state) {
     y = 200 + ((i / 40) % 40) * 8;
     ++i;
     g.stage().pointerMoveStage(x, y);
-    g.backend.frames(1);
-    g.backend.render();
+    g.backend->frames(1);
+    g.backend->render();
   }
   g.stage().pointerUpStage(x, y);
 }
@@ -98,10 +81,10 @@ void BM_PencilStepBytes(benchmark::State& state) {
     g.stage().pointerDownStage(150, 300);
     for (int s = 1; s <= 12; ++s) {
       g.stage().pointerMoveStage(150 + 25 * s, 300 + (s % 2 ? 6 : -6));
-      g.backend.frames(1);
+      g.backend->frames(1);
     }
     g.stage().pointerUpStage(450, 300);
-    g.backend.frames(1);
+    g.backend->frames(1);
   }
   g_stepBytes = PublicData::penRecords.empty() ? 0 : PublicData::penRecords.back()->bytes();
   state.counters["stepBytes"] = double(g_stepBytes);
@@ -111,18 +94,14 @@ BENCHMARK(BM_PencilStepBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RecordingReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\nRatios (lower is better):\n");
-  bench::printRatio(rep, "pan frame / zoomed full redraw", "BM_PanFrame", "BM_ZoomedFullRedraw",
-                    "target <= 0.15");
-  bench::printRatio(rep, "pencil segment frame / zoomed full redraw", "BM_PencilSegmentFrame",
-                    "BM_ZoomedFullRedraw", "measured");
-  const double full = 850.0 * 850.0 * 4;
-  if (g_stepBytes > 0)
-    std::printf("%-44s %10.4f  (%zu of %.0f bytes; target <= 0.02)\n",
-                "pencil undo step / whole layer copy", g_stepBytes / full, g_stepBytes, full);
-  benchmark::Shutdown();
-  return 0;
+  return bench::runAndReport(argc, argv, [](const bench::RecordingReporter& rep) {
+    bench::printRatio(rep, "pan frame / zoomed full redraw", "BM_PanFrame", "BM_ZoomedFullRedraw",
+                      "target <= 0.15");
+    bench::printRatio(rep, "pencil segment frame / zoomed full redraw", "BM_PencilSegmentFrame",
+                      "BM_ZoomedFullRedraw", "measured");
+    const double full = 850.0 * 850.0 * 4;
+    if (g_stepBytes > 0)
+      std::printf("%-44s %10.4f  (%zu of %.0f bytes; target <= 0.02)\n",
+                  "pencil undo step / whole layer copy", g_stepBytes / full, g_stepBytes, full);
+  });
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/game_entry.h"
+#include "bench_game.h"
 #include "bench_report.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/backend/headless.h"
@@ -19,26 +20,11 @@ namespace {
 
 constexpr double kFrameMs = 1000.0 / 60;
 
-struct Game {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "colouring-locale-bench";
-  std::unique_ptr<pf::HeadlessBackend> backend;
-  std::unique_ptr<pf::ScriptDriver> driver;
+struct Game : bench::BenchGame {
   explicit Game(bool colouring) {
-    pf::setStorageRoot(dir);
-    pf::setDeviceLanguageOverride("en_US");
-    backend = std::make_unique<pf::HeadlessBackend>();
-    pf::GameHooks hooks;
-    hooks.createRoot = app::createRoot;
-    backend->installRoot(hooks);
-    driver = std::make_unique<pf::ScriptDriver>(*backend, dir, "bench.txt");
     std::string script = "wait 7000\ntick 1\n";
     if (colouring) script += "tap startUI.playBtn\ntick 1\n";
-    if (auto err = driver->runText(script)) std::fprintf(stderr, "%s\n", err->toString().c_str());
-  }
-  ~Game() {
-    driver.reset();
-    backend.reset();
-    std::filesystem::remove_all(dir);
+    run(script);
   }
 };
 
@@ -60,16 +46,13 @@ BENCHMARK(BM_SwitchLanguage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RecordingReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  for (auto [name, label] : {std::pair{"BM_SwitchLanguage/0", "start screen"},
-                             std::pair{"BM_SwitchLanguage/1", "colouring screen"}}) {
-    double t = rep.time(name);
-    if (t >= 0)
-      std::printf("language switch, %-18s / 60 Hz frame %10.4f  (target < 1)\n", label,
-                  t / kFrameMs);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::runAndReport(argc, argv, [](const bench::RecordingReporter& rep) {
+    for (auto [name, label] : {std::pair{"BM_SwitchLanguage/0", "start screen"},
+                               std::pair{"BM_SwitchLanguage/1", "colouring screen"}}) {
+      double t = rep.time(name);
+      if (t >= 0)
+        std::printf("language switch, %-18s / 60 Hz frame %10.4f  (target < 1)\n", label,
+                    t / kFrameMs);
+    }
+  });
 }

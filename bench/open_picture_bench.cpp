@@ -75,12 +75,8 @@ BENCHMARK(BM_LibrsvgPicture)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RecordingReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\nRatios (lower is better):\n");
-  bench::printRatio(rep, "open picture / librsvg draw", "BM_OpenPicture", "BM_LibrsvgPicture",
-                    "peer measured in the same run");
-  benchmark::Shutdown();
-  return 0;
+  return bench::runAndReport(argc, argv, [](const bench::RecordingReporter& rep) {
+    bench::printRatio(rep, "open picture / librsvg draw", "BM_OpenPicture", "BM_LibrsvgPicture",
+                      "peer measured in the same run");
+  });
 }

@@ -136,18 +136,14 @@ BENCHMARK(BM_LibrsvgFull)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RecordingReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\nRatios (lower is better):\n");
-  bench::printRatio(rep, "idle frame / full redraw", "BM_IdleFrame", "BM_FullRedraw/1",
-                    "target <= 0.01");
-  bench::printRatio(rep, "one-region repaint / librsvg full render", "BM_OneRegionRepaint",
-                    "BM_LibrsvgFull/1", "target <= 0.05");
-  bench::printRatio(rep, "full redraw / librsvg, scale 1", "BM_FullRedraw/1", "BM_LibrsvgFull/1",
-                    "target <= 1");
-  bench::printRatio(rep, "full redraw / librsvg, scale 5", "BM_FullRedraw/5", "BM_LibrsvgFull/5",
-                    "target <= 1");
-  benchmark::Shutdown();
-  return 0;
+  return bench::runAndReport(argc, argv, [](const bench::RecordingReporter& rep) {
+    bench::printRatio(rep, "idle frame / full redraw", "BM_IdleFrame", "BM_FullRedraw/1",
+                      "target <= 0.01");
+    bench::printRatio(rep, "one-region repaint / librsvg full render", "BM_OneRegionRepaint",
+                      "BM_LibrsvgFull/1", "target <= 0.05");
+    bench::printRatio(rep, "full redraw / librsvg, scale 1", "BM_FullRedraw/1", "BM_LibrsvgFull/1",
+                      "target <= 1");
+    bench::printRatio(rep, "full redraw / librsvg, scale 5", "BM_FullRedraw/5", "BM_LibrsvgFull/5",
+                      "target <= 1");
+  });
 }

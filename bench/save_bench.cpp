@@ -12,6 +12,7 @@
 #include "app/Main.h"
 #include "app/SaveUI.h"
 #include "app/game_entry.h"
+#include "bench_game.h"
 #include "bench_report.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/launch.h"
@@ -22,27 +23,11 @@
 namespace {
 
 // The real game on the show screen with picture 1 and one fill.
-struct ShowScreen {
-  pf::HeadlessBackend backend{1024, 768};
-  std::unique_ptr<pf::ScriptDriver> driver;
+struct ShowScreen : bench::BenchGame {
   ShowScreen() {
-    pf::setLogEcho(false);
-    pf::GameHooks hooks;
-    hooks.createRoot = app::createRoot;
-    hooks.addDumpState = app::addDumpState;
-    hooks.addScriptCommands = app::addScriptCommands;
-    backend.setDumpHook(hooks.addDumpState);
-    backend.installRoot(hooks);
-    pf::ScriptLanguage language = pf::ScriptLanguage::builtin();
-    app::addScriptCommands(language);
-    driver = std::make_unique<pf::ScriptDriver>(backend, std::filesystem::temp_directory_path(),
-                                                "bench.txt", std::move(language));
-    auto err = driver->runText(
-        "wait 7000\ntap startUI.playBtn\ntick 1\ntap selectUI.selectMC.baseMC.btn0\nwait 300\n"
+    run("wait 7000\ntap startUI.playBtn\ntick 1\ntap selectUI.selectMC.baseMC.btn0\nwait 300\n"
         "tap 200 300\ntap showBtn\ntick 1\n");
-    if (err) std::fprintf(stderr, "%s\n", err->toString().c_str());
   }
-  Main& main() { return *static_cast<Main*>(backend.root()); }
 };
 
 ShowScreen& scene() {
@@ -112,14 +97,10 @@ BENCHMARK(BM_LibjpegTurboAlone)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  bench::RecordingReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\nRatios (lower is better):\n");
-  bench::printRatio(rep, "capture + encode / libjpeg-turbo alone", "BM_CaptureAndEncode",
-                    "BM_LibjpegTurboAlone", "target <= 1.5");
-  bench::printRatio(rep, "our encode / libjpeg-turbo alone", "BM_EncodeOnly",
-                    "BM_LibjpegTurboAlone", "target <= 1.05");
-  benchmark::Shutdown();
-  return 0;
+  return bench::runAndReport(argc, argv, [](const bench::RecordingReporter& rep) {
+    bench::printRatio(rep, "capture + encode / libjpeg-turbo alone", "BM_CaptureAndEncode",
+                      "BM_LibjpegTurboAlone", "target <= 1.5");
+    bench::printRatio(rep, "our encode / libjpeg-turbo alone", "BM_EncodeOnly",
+                      "BM_LibjpegTurboAlone", "target <= 1.05");
+  });
 }

@@ -254,23 +254,26 @@ void Main::connectPalette() {
     bar->callFun = [this] { selectColorBack(); };
 }
 
+// A shell button of the present screen: the hand pointer and one tap handler, however often
+// the screen is entered.
+void Main::wireButton(const char* name, std::function<void()> fn) {
+  if (auto* b = getChildByName(name)) {
+    b->setButtonMode(true);
+    b->on(pf::ev::CLICK, "shell", [fn = std::move(fn)](pf::Event&) { fn(); });
+  }
+}
+
 void Main::wireColouringButtons() {
-  auto wire = [this](const char* name, auto fn) {
-    if (auto* b = getChildByName(name)) {
-      b->setButtonMode(true);
-      b->on(pf::ev::CLICK, "shell", [fn](pf::Event&) { fn(); });
-    }
-  };
-  wire("menuBtn", [this] { menu(); });
-  wire("showBtn", [this] { showScreen(); });
-  wire("resetBtn", [this] {
+  wireButton("menuBtn", [this] { menu(); });
+  wireButton("showBtn", [this] { showScreen(); });
+  wireButton("resetBtn", [this] {
     hooks::click();
     if (auto* p = getChildByName("pointMC")) p->setVisible(!p->visible());
   });
-  wire("moreBtn", [this] { btnLinkHandler(); });
-  wire("largeBtn", [this] { largeClick(true, 10); });
-  wire("smallBtn", [this] { smallClick(true, 10); });
-  wire("seBtn", [this] { show(getChildByName("seBar")); });
+  wireButton("moreBtn", [this] { btnLinkHandler(); });
+  wireButton("largeBtn", [this] { largeClick(true, 10); });
+  wireButton("smallBtn", [this] { smallClick(true, 10); });
+  wireButton("seBtn", [this] { show(getChildByName("seBar")); });
   if (auto* prompt = child<pf::MovieClip>("pointMC")) {
     if (auto* yes = prompt->getChildByName("replayBtn")) {
       yes->setButtonMode(true);
@@ -393,24 +396,18 @@ void Main::showScreen() {
   gotoAndStop(4);
   zoomHome();
   setDrawInput(false);
-  auto wire = [this](const char* name, auto fn) {
-    if (auto* b = getChildByName(name)) {
-      b->setButtonMode(true);
-      b->on(pf::ev::CLICK, "shell", [fn](pf::Event&) { fn(); });
-    }
-  };
-  wire("backBtn", [this] { goGame(); });
-  wire("replayBtn", [this] { init(); });
-  wire("menuBtn", [this] { menu(); });
-  wire("moreBtn", [this] { btnLinkHandler(); });
-  wire("saveBtn", [this] {
+  wireButton("backBtn", [this] { goGame(); });
+  wireButton("replayBtn", [this] { init(); });
+  wireButton("menuBtn", [this] { menu(); });
+  wireButton("moreBtn", [this] { btnLinkHandler(); });
+  wireButton("saveBtn", [this] {
     if (auto* save = child<SaveUI>("saveUI")) {
       save->setVisible(true);
       save->initShow();
     }
   });
-  wire("printBtn", [this] { printShowScreen(*this); });
-  wire("cameraBtn", [this] { saveShowScreen(*this); });
+  wireButton("printBtn", [this] { printShowScreen(*this); });
+  wireButton("cameraBtn", [this] { saveShowScreen(*this); });
 }
 
 // ---------------------------------------------------------------- tools and colours

@@ -64,6 +64,7 @@ class Main : public pf::MovieClip {
   void initGame();
   void goGame();
   void wireColouringButtons();
+  void wireButton(const char* name, std::function<void()> fn);
   void connectPalette();
   void resetPicture();
   void showScreen();

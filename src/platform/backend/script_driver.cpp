@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
@@ -225,6 +226,36 @@ Point toWindow(ScriptDriver& d, Point stagePoint) {
   return d.stage().windowMatrix().apply(stagePoint);
 }
 
+// Two fingers (1 and 2) on the stage: down where `at(0)` puts them, then `steps` moves to
+// `at(i)`, each followed by a frame, then both lift and one more frame runs. Positions are
+// stage units. `frameAfterDown` runs a frame between touching down and the first move;
+// `secondLiftsFirst` lifts finger 2 before finger 1.
+void twoFingers(ScriptDriver& d, int steps, const std::function<std::pair<Point, Point>(int)>& at,
+                bool frameAfterDown, bool secondLiftsFirst) {
+  Stage& st = d.stage();
+  auto [a, b] = at(0);
+  Point l = toWindow(d, a), r = toWindow(d, b);
+  st.touchBegin(1, l.x, l.y);
+  st.touchBegin(2, r.x, r.y);
+  if (frameAfterDown) d.host().frames(1);
+  for (int i = 1; i <= steps; ++i) {
+    auto [p, q] = at(i);
+    l = toWindow(d, p);
+    r = toWindow(d, q);
+    st.touchMove(1, l.x, l.y);
+    st.touchMove(2, r.x, r.y);
+    d.host().frames(1);
+  }
+  if (secondLiftsFirst) {
+    st.touchEnd(2, r.x, r.y);
+    st.touchEnd(1, l.x, l.y);
+  } else {
+    st.touchEnd(1, l.x, l.y);
+    st.touchEnd(2, r.x, r.y);
+  }
+  d.host().frames(1);
+}
+
 void writeFileAtomically(const std::filesystem::path& file, const std::string& content) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
@@ -303,52 +334,31 @@ ScriptLanguage ScriptLanguage::builtin() {
               Point centre = c.point(0);
               double factor = c.num(2);
               int steps = c.count(3);
-              auto finger = [&](double spread, int side) {
-                return toWindow(d, {centre.x + side * spread / 2, centre.y});
-              };
-              Stage& st = d.stage();
-              Point l = finger(kPinchStartSpread, -1), r = finger(kPinchStartSpread, 1);
-              st.touchBegin(1, l.x, l.y);
-              st.touchBegin(2, r.x, r.y);
-              for (int i = 1; i <= steps; ++i) {
-                double spread = kPinchStartSpread * std::pow(factor, double(i) / steps);
-                l = finger(spread, -1);
-                r = finger(spread, 1);
-                st.touchMove(1, l.x, l.y);
-                st.touchMove(2, r.x, r.y);
-                d.host().frames(1);
-              }
-              st.touchEnd(1, l.x, l.y);
-              st.touchEnd(2, r.x, r.y);
-              d.host().frames(1);
+              twoFingers(
+                  d, steps,
+                  [&](int i) {
+                    double spread = kPinchStartSpread * std::pow(factor, double(i) / steps);
+                    return std::pair{Point{centre.x - spread / 2, centre.y},
+                                     Point{centre.x + spread / 2, centre.y}};
+                  },
+                  false, false);
             }});
   lang.add(
       {"drag2",
        {{X, Y, X, Y, {ArgKind::Steps, "STEPS", {}}}},
        [](ScriptDriver& d, const ScriptCommand& c) {
          // Two fingers side by side (kPinchStartSpread apart) move together from the first
-         // point to the second, a frame after each step: a two-finger drag.
+         // point to the second: a two-finger drag.
          Point from = c.point(0), to = c.point(2);
          int steps = c.count(4);
-         auto finger = [&](Point at, int side) {
-           return toWindow(d, {at.x + side * kPinchStartSpread / 2, at.y});
-         };
-         Stage& st = d.stage();
-         Point l = finger(from, -1), r = finger(from, 1);
-         st.touchBegin(1, l.x, l.y);
-         st.touchBegin(2, r.x, r.y);
-         d.host().frames(1);
-         for (int i = 1; i <= steps; ++i) {
-           Point at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
-           l = finger(at, -1);
-           r = finger(at, 1);
-           st.touchMove(1, l.x, l.y);
-           st.touchMove(2, r.x, r.y);
-           d.host().frames(1);
-         }
-         st.touchEnd(2, r.x, r.y);
-         st.touchEnd(1, l.x, l.y);
-         d.host().frames(1);
+         twoFingers(
+             d, steps,
+             [&](int i) {
+               Point at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+               return std::pair{Point{at.x - kPinchStartSpread / 2, at.y},
+                                Point{at.x + kPinchStartSpread / 2, at.y}};
+             },
+             true, true);
        }});
   lang.add({"key",
             {{{ArgKind::Choice, "KEY", {"back", "menu", "search", "other"}}}},
