@@ -198,6 +198,12 @@ void Stage::hideSystemPointer() { pointerVisible_ = false; }
 
 // ---------------------------------------------------------------- multi-touch
 
+namespace {
+// A change of the fingers' spacing below this share of the spacing is no zoom: two fingers
+// dragged together never keep exactly the same distance.
+constexpr double kZoomDeadZone = 0.06;
+}  // namespace
+
 void Stage::touchBegin(int id, double wx, double wy) {
   fingers_[id] = Finger{{wx, wy}};
   if (fingers_.size() == 1) {
@@ -205,33 +211,61 @@ void Stage::touchBegin(int id, double wx, double wy) {
     pointerDown(wx, wy, id);
   }
   gestureActive_ = fingers_.size() >= 2;
+  if (gestureActive_) {
+    gestureSincePress_ = true;  // two fingers down make no tap, however they move
+    startGesture();
+  }
+}
+
+// The gesture is judged on the first two fingers (in id order).
+void Stage::startGesture() {
+  auto a = fingers_.begin(), b = std::next(a);
+  zoomRefA_ = a->second.win;
+  zoomRefB_ = b->second.win;
+  panRef_ = {(zoomRefA_.x + zoomRefB_.x) / 2, (zoomRefA_.y + zoomRefB_.y) / 2};
+  for (auto& [id, f] : fingers_) f.movesSinceJudged = 0;
 }
 
 void Stage::touchMove(int id, double wx, double wy) {
   auto it = fingers_.find(id);
   if (it == fingers_.end()) return;
+  it->second.win = {wx, wy};
   if (fingers_.size() >= 2) {
+    // Fingers are reported one at a time: halfway through a two-finger drag the spacing has
+    // changed although the hands keep it. Judge once both fingers have moved, or when one
+    // moves again while the other stays put.
     auto a = fingers_.begin(), b = std::next(a);
-    Point pa = a->second.win, pb = b->second.win;
-    double spanX0 = std::abs(pa.x - pb.x), spanY0 = std::abs(pa.y - pb.y);
-    double dist0 = std::hypot(pa.x - pb.x, pa.y - pb.y);
-    Point mid0{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
-    it->second.win = {wx, wy};
-    pa = a->second.win, pb = b->second.win;
-    double spanX1 = std::abs(pa.x - pb.x), spanY1 = std::abs(pa.y - pb.y);
-    double dist1 = std::hypot(pa.x - pb.x, pa.y - pb.y);
-    Point mid1{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
-    // Per-axis factors; an axis along which the fingers are nearly level follows the distance.
-    double d = dist0 > 1 ? dist1 / dist0 : 1;
-    double fx = spanX0 > 10 ? spanX1 / spanX0 : d;
-    double fy = spanY0 > 10 ? spanY1 / spanY0 : d;
-    if (std::abs(fx - 1) > 1e-9 || std::abs(fy - 1) > 1e-9) zoomGesture(fx, fy, mid1.x, mid1.y);
-    double dx = mid1.x - mid0.x, dy = mid1.y - mid0.y;
-    if (dx != 0 || dy != 0) panGesture(dx, dy, mid1.x, mid1.y);
-  } else {
-    it->second.win = {wx, wy};
+    if (it == a || it == b) {
+      ++it->second.movesSinceJudged;
+      bool bothMoved = a->second.movesSinceJudged > 0 && b->second.movesSinceJudged > 0;
+      if (bothMoved || it->second.movesSinceJudged >= 2) judgeGesture();
+    }
   }
   if (id == primaryFinger_) pointerMove(wx, wy, id);
+}
+
+void Stage::judgeGesture() {
+  auto a = fingers_.begin(), b = std::next(a);
+  a->second.movesSinceJudged = b->second.movesSinceJudged = 0;
+  Point pa = a->second.win, pb = b->second.win;
+  Point mid{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
+  double spanX0 = std::abs(zoomRefA_.x - zoomRefB_.x), spanY0 = std::abs(zoomRefA_.y - zoomRefB_.y);
+  double dist0 = std::hypot(zoomRefA_.x - zoomRefB_.x, zoomRefA_.y - zoomRefB_.y);
+  double spanX1 = std::abs(pa.x - pb.x), spanY1 = std::abs(pa.y - pb.y);
+  double dist1 = std::hypot(pa.x - pb.x, pa.y - pb.y);
+  // Per-axis factors since the last zoom event; an axis along which the fingers are nearly
+  // level follows the distance. Below the dead zone the change waits (and adds up).
+  double d = dist0 > 1 ? dist1 / dist0 : 1;
+  if (std::abs(d - 1) > kZoomDeadZone) {
+    double fx = spanX0 > 10 ? spanX1 / spanX0 : d;
+    double fy = spanY0 > 10 ? spanY1 / spanY0 : d;
+    zoomRefA_ = pa;
+    zoomRefB_ = pb;
+    zoomGesture(fx, fy, mid.x, mid.y);
+  }
+  double dx = mid.x - panRef_.x, dy = mid.y - panRef_.y;
+  panRef_ = mid;
+  if (dx != 0 || dy != 0) panGesture(dx, dy, mid.x, mid.y);
 }
 
 void Stage::touchEnd(int id, double wx, double wy) {
@@ -243,6 +277,7 @@ void Stage::touchEnd(int id, double wx, double wy) {
     pointerUp(wx, wy, id);
   }
   gestureActive_ = fingers_.size() >= 2;
+  if (gestureActive_) startGesture();  // a third finger stays: judge the two that are left
 }
 
 void Stage::zoomGesture(double scaleX, double scaleY, double wx, double wy) {

@@ -109,10 +109,16 @@ class Stage : public DisplayObjectContainer {
 
   struct Finger {
     Point win;
+    int movesSinceJudged = 0;  // moves of this finger the recogniser has not judged yet
   };
+  // Two fingers: where they were when the spacing last made a zoom event (or when the gesture
+  // began), and their midpoint when the recogniser last judged them.
+  void startGesture();
+  void judgeGesture();
   std::map<int, Finger> fingers_;
   int primaryFinger_ = -1;
   bool gestureActive_ = false;
+  Point zoomRefA_, zoomRefB_, panRef_;
 };
 
 }  // namespace pf

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/display/clip.h"
 #include "platform/display/graphics.h"
 #include "platform/runtime.h"
@@ -153,6 +155,9 @@ TEST(Gestures, TwoFingersGiveZoomWithPerAxisFactorsAndPan) {
   Stage& st = rt.stage();
   st.touchBegin(1, 400, 300);
   st.touchBegin(2, 600, 400);
+  // One finger that moves while the other stays is judged at its second move.
+  st.touchMove(2, 650, 400);
+  EXPECT_TRUE(zooms.empty());
   st.touchMove(2, 700, 400);  // horizontal span 200 -> 300, vertical 100 -> 100
   ASSERT_EQ(zooms.size(), 1u);
   EXPECT_DOUBLE_EQ(zooms[0].first, 1.5);
@@ -163,6 +168,53 @@ TEST(Gestures, TwoFingersGiveZoomWithPerAxisFactorsAndPan) {
   st.touchMove(1, 420, 300);  // one finger: no gesture
   EXPECT_EQ(zooms.size(), 1u);
   st.touchEnd(1, 420, 300);
+}
+
+// Fingers are reported one at a time; a drag with both, whatever the size of its steps, and a
+// spacing that wavers a little are no zoom. A slow pinch adds up until it is one.
+TEST(Gestures, TwoFingersDraggedTogetherAreAPanAndNeverAZoom) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<int, double, double>> moves;  // finger, window x, y
+    size_t zooms;
+    double factor;  // product of the zoom factors
+  } cases[] = {
+      {"upward in steps of 20", {{1, 300, 380}, {2, 500, 380}, {1, 300, 360}, {2, 500, 360}}, 0, 1},
+      {"upward in steps of 100",
+       {{1, 300, 300}, {2, 500, 300}, {1, 300, 200}, {2, 500, 200}},
+       0,
+       1},
+      {"sideways, the spacing wavering by 4 %",
+       {{2, 538, 400}, {1, 330, 400}, {2, 560, 400}, {1, 362, 400}},
+       0,
+       1},
+      {"a slow pinch, 5 % a step",
+       {{2, 505, 400}, {1, 295, 400}, {2, 510, 400}, {1, 290, 400}},
+       1,
+       1.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Runtime rt;
+    std::vector<double> zooms;
+    int pans = 0;
+    rt.stage().addEventListener(
+        ev::GESTURE_ZOOM, [&](Event& e) { zooms.push_back(static_cast<GestureEvent&>(e).scaleX); });
+    rt.stage().addEventListener(ev::GESTURE_PAN, [&](Event&) { ++pans; });
+    Stage& st = rt.stage();
+    st.touchBegin(1, 300, 400);
+    st.touchBegin(2, 500, 400);
+    for (auto [finger, x, y] : c.moves) st.touchMove(finger, x, y);
+    EXPECT_EQ(zooms.size(), c.zooms);
+    double product = 1;
+    for (double z : zooms) product *= z;
+    EXPECT_NEAR(product, c.factor, 1e-9);
+    if (c.zooms == 0) {
+      EXPECT_GT(pans, 0);  // the drags move the midpoint; the pinch does not
+    }
+    st.touchEnd(2, 0, 0);
+    st.touchEnd(1, 0, 0);
+  }
 }
 
 TEST(Gestures, LiftingThePinchFingersIsNoTap) {
