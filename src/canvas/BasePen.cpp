@@ -116,9 +116,10 @@ void QianBi::doDown() {
   _addSp->removeChildren();
   _lineSp = std::make_shared<pf::Shape>();
   _addSp->addChild(_lineSp);
-  _lineSp->graphics().lineStyle(PublicData::curSize, ColorBar::currColor, 1, true,
-                                pf::LineScaleMode::Normal, pf::CapsStyle::Round,
-                                pf::JointStyle::Round);
+  // The size is a width in picture units: the layer clip is scaled to fit the picture.
+  double thickness = hua->scaleX() != 0 ? PublicData::curSize / hua->scaleX() : PublicData::curSize;
+  _lineSp->graphics().lineStyle(thickness, ColorBar::currColor, 1, true, pf::LineScaleMode::Normal,
+                                pf::CapsStyle::Round, pf::JointStyle::Round);
   pf::Point p = hua->globalToLocal(st->mousePosition());
   _lineSp->graphics().moveTo(p.x, p.y);
 }

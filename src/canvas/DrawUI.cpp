@@ -215,16 +215,17 @@ void DrawUI::doMCMove() {
     bmp->setBitmapData(nullptr);
     setPartsVisible(true);
   };
+  // A second finger makes the first one's stroke no line, whether or not the picture can move
+  // (at zoom step 0 a press does not hold the picture).
+  if (Main::zoomingNow != 0)
+    if (auto* pen = PublicData::pen.get()) pen->forceClear();
   if (!_tap || !c || !st) {
     _screenMoving = false;
     showFull();
     return;
   }
   double threshold = 15;
-  if (Main::zoomingNow != 0) {
-    threshold = -1;  // two fingers: any movement, none included
-    if (auto* pen = PublicData::pen.get()) pen->forceClear();  // the first finger drew no line
-  }
+  if (Main::zoomingNow != 0) threshold = -1;  // two fingers: any movement, none included
   pf::Point p = globalToLocal(st->mousePosition());
   double dx = p.x - _oldX, dy = p.y - _oldY;
   if (!_screenMoving && (PublicData::penId == 1 || Main::zoomingNow != 0) &&
@@ -281,7 +282,17 @@ void DrawUI::schedulePreview(double ms) {
 }
 
 void DrawUI::refreshPreview() {
+  // While the picture moves its regions and pencil layer are hidden behind the stand-in,
+  // which is this very thumbnail: draw them as they are shown, not as hidden.
+  bool moving = !partsVisible_;
+  auto showParts = [this](bool v) {
+    for (auto& r : regions_)
+      if (auto region = r.mc.lock()) region->setVisible(v);
+    hooks::setPenLayerVisible(v);
+  };
+  if (moving) showParts(true);
   bmp->setVisible(false);
   hooks::updateIco(*this);
   bmp->setVisible(true);
+  if (moving) showParts(false);
 }

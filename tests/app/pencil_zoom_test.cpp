@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 #include "app/Main.h"
@@ -177,9 +178,88 @@ TEST_F(Canvas, TwoFingerDragWithThePencilMovesAndCancelsTheStroke) {
   PublicData::penId = 2;
   double x0 = mc().x();
   run("drag2 350 300 390 300 5\n");
+  EXPECT_EQ(PublicData::scaleNum, 20) << "a drag is no pinch";
   EXPECT_GT(mc().x(), x0);
   EXPECT_EQ(PublicData::penRecords.size(), 1u);  // one step that changes nothing
   EXPECT_TRUE(blank(*pen().bmd));
+}
+
+// Fingers are reported one at a time, so halfway through each step of a two-finger drag their
+// spacing has changed; that is no pinch.
+TEST_F(Canvas, ATwoFingerDragOfTheEnlargedPictureNeverZooms) {
+  for (int i = 0; i < 10; ++i) run("tap largeBtn\n");
+  ASSERT_EQ(PublicData::scaleNum, 100);
+  for (const char* drag : {"drag2 300 400 300 300 5", "drag2 300 300 500 300 4",
+                           "drag2 250 250 450 450 2", "drag2 450 450 250 250 1"}) {
+    double x0 = mc().x(), y0 = mc().y();
+    run(std::string(drag) + "\n");
+    EXPECT_EQ(PublicData::scaleNum, 100) << drag;
+    EXPECT_TRUE(mc().x() != x0 || mc().y() != y0) << drag << " moves the picture";
+  }
+}
+
+// At step 0 a press does not hold the picture, yet the second finger still makes the first
+// one's stroke no line.
+TEST_F(Canvas, APinchStartedAtStepZeroWithThePencilLeavesNoLine) {
+  PublicData::penId = 2;
+  run("pinch 330 390 1.5 5\n");
+  EXPECT_GT(PublicData::scaleNum, 0);
+  EXPECT_TRUE(blank(*pen().bmd));
+  EXPECT_EQ(PublicData::penRecords.size(), 1u);  // the press's step, which changes nothing
+}
+
+// The pencil's sizes are widths in picture units as they show on screen, at any zoom.
+TEST_F(Canvas, PencilSizesAreTheirWidthsInPictureUnitsOnScreen) {
+  // A white place of the picture as shown, 100 x 60 units, with the picture covering it.
+  auto whiteSpot = [this]() -> std::optional<pf::Point> {
+    for (double y = 120; y < 660; y += 20)
+      for (double x = 60; x < 560; x += 20) {
+        bool white = true;
+        for (double dy = -30; dy <= 30 && white; dy += 3)
+          for (double dx = 0; dx <= 100 && white; dx += 5)
+            white = pixelAtStage(x + dx, y + dy) == 0xFFFFFF;
+        if (white) return pf::Point{x, y};
+      }
+    return std::nullopt;
+  };
+  struct Case {
+    int step, size;
+  } cases[] = {{0, 9}, {0, 6}, {0, 3}, {100, 9}, {40, 6}};
+  for (Case c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << c.step << ", size " << c.size);
+    run("tap resetBtn\ntap pointMC.replayBtn\n");
+    for (int i = 0; i < c.step / 10; ++i) run("tap largeBtn\n");
+    ASSERT_EQ(PublicData::scaleNum, c.step);
+    auto spot = whiteSpot();
+    ASSERT_TRUE(spot);
+    PublicData::penId = 2;
+    PublicData::curSize = c.size;
+    ColorBar::currColor = 0xFF0000;  // the reset chose yellow
+    stroke(spot->x, spot->y, spot->x + 100, spot->y, 4);
+    // Across the line, well away from its ends and the hand cursor: each pixel's share of red.
+    double width = 0;
+    for (double y = spot->y - 30; y <= spot->y + 30; y += 1)
+      width += (255 - ((pixelAtStage(spot->x + 25, y) >> 8) & 0xFF)) / 255.0;
+    EXPECT_NEAR(width, c.size * (1 + c.step * 0.02), 1.0);
+  }
+}
+
+// The preview's refresh 200 ms after a fill may fall while the picture moves, its regions
+// hidden for the stand-in: it must still show the fill, and so must the stand-in later.
+TEST_F(Canvas, AFillJustBeforeAPanReachesThePreview) {
+  auto* bar = PublicData::tipBar.get();
+  json r0 = driver->dump({})["regions"][2];
+  pf::Point inHolder = holder().globalToLocal({r0["hit"]["x"], r0["hit"]["y"]});
+  run("tap largeBtn\n");
+  json r = driver->dump({})["regions"][2];
+  double hx = r["hit"]["x"], hy = r["hit"]["y"];
+  run("tap " + std::to_string(hx) + " " + std::to_string(hy) + "\nwait 50\n");
+  run("press 300 300\nmove 340 300\ntick 1\n");
+  ASSERT_TRUE(holder().moving());
+  run("wait 300\n");
+  EXPECT_EQ(bar->bmp->bitmapData()->getPixel(int(inHolder.x), int(inHolder.y)), 0xFFFF00u);
+  run("release 340 300\ntick 1\n");
+  EXPECT_EQ(holder().regions()[2].mc.lock()->visible(), true);
 }
 
 TEST_F(Canvas, ChangeSiteKeepsTheWindowCovered) {
