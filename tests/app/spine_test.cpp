@@ -199,6 +199,27 @@ TEST_F(Spine, ResetShowAndBackReplayAndMenu) {
   EXPECT_NE(PublicData::drawUI.get(), oldHolder);
 }
 
+// Nothing of the screen lies over the picture window at the default view: every region of
+// every picture can be tapped, and a tap there fills it.
+TEST_F(Spine, EveryRegionOfEveryPictureCanBeTappedAtStepZero) {
+  toColouring();
+  for (int n = 1; n <= 10; ++n) {
+    if (n > 1) run("tap menuBtn\nwait 150\n");
+    choose(n);
+    ASSERT_EQ(PublicData::curDrawId, n - 1);
+    ASSERT_EQ(PublicData::scaleNum, 0);
+    json regions = dump()["regions"];
+    ASSERT_FALSE(regions.empty());
+    for (size_t i = 0; i < regions.size(); ++i)
+      EXPECT_FALSE(regions[i]["hit"].is_null())
+          << "picture " << n << ": " << regions[i]["name"].get<std::string>()
+          << " has no tappable point";
+  }
+  // And a tap there fills.
+  tapRegion(int(dump()["regions"].size()) - 1);
+  EXPECT_EQ(PublicData::records.size(), 1u);
+}
+
 TEST_F(Spine, ScreensLookAsDrawn) {
   // Screenshots of the four screens, for the eye (docs/img is made from the same script).
   toColouring();
