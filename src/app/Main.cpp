@@ -332,10 +332,22 @@ void Main::onZoomGesture(const pf::GestureEvent& e) {
   // Only the direction of the gesture counts; the steps per event grow 5, 10, then 15.
   double d = std::abs(e.scaleX - 1) > std::abs(e.scaleY - 1) ? e.scaleX : e.scaleY;
   _zoomStrength = std::min(_zoomStrength + 5, _zoomStrengthMax);
+  // The picture zooms about the gesture's point (the pointer, the pinch's centre) when that
+  // lies in its window: what is under it stays there, as far as the bounds allow.
+  pf::Point at{e.stageX, e.stageY};
+  auto* window = drawMC->maskMC();
+  bool anchored = window && window->getBounds(stage()).contains(at.x, at.y);
+  pf::Point under = c->globalToLocal(at);
   if (d > 1.001)
     largeClick(false, int(_zoomStrength));
   else if (d < 0.999)
     smallClick(false, int(_zoomStrength));
+  if (anchored && c->scaleX() != 1) {
+    pf::Point now = drawMC->globalToLocal(c->localToGlobal(under));
+    pf::Point want = drawMC->globalToLocal(at);
+    c->setPosition(c->x() + want.x - now.x, c->y() + want.y - now.y);
+    drawMC->changeSite();
+  }
   zoomingNow = 2;
 }
 
@@ -357,21 +369,45 @@ void Main::setDrawInput(bool on) {
 void Main::followPointer() {
   auto* drawMC = getChildByName("drawMC");
   if (!drawMC) return;
-  drawMC->on(pf::ev::ROLL_OVER, "cursor", [this](pf::Event&) {
-    if (getChildByName("handMC") && STAGE) STAGE->hideSystemPointer();
-  });
-  drawMC->on(pf::ev::ROLL_OUT, "cursor", [](pf::Event&) {
-    if (STAGE) STAGE->showSystemPointer();
-  });
-  drawMC->on(pf::ev::MOUSE_MOVE, "cursor", [this, drawMC](pf::Event& e) {
-    auto& m = static_cast<pf::MouseEvent&>(e);
+  // The stage outlives the screens' clips: its listeners look the holder up each time.
+  auto follow = [this](const pf::MouseEvent& m) {
+    auto* holder = getChildByName("drawMC");
     if (auto* hand = getChildByName("handMC")) {
       if (STAGE) STAGE->hideSystemPointer();
       pf::Point p = globalToLocal({m.stageX, m.stageY});
       hand->setPosition(p.x, p.y);
     }
-    pf::Point local = drawMC->globalToLocal({m.stageX, m.stageY});
+    if (!holder) return;
+    pf::Point local = holder->globalToLocal({m.stageX, m.stageY});
     hooks::setIcoPos(std::trunc(local.x), std::trunc(local.y));
+  };
+  auto held = [this] {
+    auto* holder = child<DrawUI>("drawMC");
+    return holder && holder->pressHeld();
+  };
+  drawMC->on(pf::ev::ROLL_OVER, "cursor", [this](pf::Event&) {
+    if (getChildByName("handMC") && STAGE) STAGE->hideSystemPointer();
+  });
+  drawMC->on(pf::ev::ROLL_OUT, "cursor", [held](pf::Event&) {
+    if (STAGE && !held()) STAGE->showSystemPointer();
+  });
+  drawMC->on(pf::ev::MOUSE_MOVE, "cursor",
+             [follow](pf::Event& e) { follow(static_cast<pf::MouseEvent&>(e)); });
+  // While a press holds the picture its regions may be hidden for the stand-in, and moves
+  // over them reach what lies below: the hand follows the pointer all the same, and the
+  // system pointer comes back only when the press ends off the picture.
+  if (!STAGE) return;
+  STAGE->on(pf::ev::MOUSE_MOVE, "cursor", [this, held, follow](pf::Event& e) {
+    auto* holder = child<DrawUI>("drawMC");
+    auto* t = dynamic_cast<pf::DisplayObject*>(e.target());
+    if (held() && holder && !(t && holder->contains(t))) follow(static_cast<pf::MouseEvent&>(e));
+  });
+  STAGE->on(pf::ev::MOUSE_UP, "cursor", [this](pf::Event& e) {
+    auto* holder = child<DrawUI>("drawMC");
+    auto* window = holder ? holder->maskMC() : nullptr;
+    auto& m = static_cast<pf::MouseEvent&>(e);
+    bool overPicture = window && window->getBounds(STAGE.get()).contains(m.stageX, m.stageY);
+    if (STAGE && !overPicture) STAGE->showSystemPointer();
   });
 }
 

@@ -52,6 +52,7 @@ class DrawUI : public pf::MovieClip {
   void doMCUp();
   bool partsVisible() const { return partsVisible_; }
   bool moving() const { return _screenMoving; }
+  bool pressHeld() const { return _tap; }
 
  private:
   static bool isRegion(const pf::DisplayObject& child);

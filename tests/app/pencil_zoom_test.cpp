@@ -262,6 +262,51 @@ TEST_F(Canvas, AFillJustBeforeAPanReachesThePreview) {
   EXPECT_EQ(holder().regions()[2].mc.lock()->visible(), true);
 }
 
+// While the picture is dragged its regions are hidden behind the stand-in, so the moves
+// reach what lies below the picture; the hand goes on following the pointer.
+TEST_F(Canvas, TheHandFollowsThePointerWhileThePictureIsDragged) {
+  run("tap largeBtn\ntap largeBtn\npress 120 200\n");
+  auto* hand = main().getChildByName("handMC");
+  ASSERT_NE(hand, nullptr);
+  for (int i = 1; i <= 12; ++i) {
+    double x = 120 + 25 * i, y = 200 + 20 * i;
+    run("move " + std::to_string(x) + " " + std::to_string(y) + "\ntick 1\n");
+    EXPECT_TRUE(holder().moving());
+    EXPECT_NEAR(hand->x(), x, 1e-6) << "move " << i;
+    EXPECT_NEAR(hand->y(), y, 1e-6) << "move " << i;
+    EXPECT_FALSE(backend.stage().systemPointerVisible()) << "move " << i;
+  }
+  run("release 420 440\ntick 1\n");
+  EXPECT_FALSE(backend.stage().systemPointerVisible()) << "released over the picture";
+  run("press 300 300\nmove 600 300\ntick 1\nmove 850 300\ntick 1\nrelease 850 300\ntick 1\n");
+  EXPECT_TRUE(backend.stage().systemPointerVisible()) << "released off the picture";
+}
+
+// A wheel notch (or a pinch) zooms about its point when that lies over the picture: the
+// picture point under it stays under it. Elsewhere the picture zooms about its middle.
+TEST_F(Canvas, TheWheelZoomsAboutThePointer) {
+  for (int i = 0; i < 5; ++i) run("tap largeBtn\n");
+  struct Case {
+    double x, y, factor;
+    bool anchored;
+  } cases[] = {{200, 250, 1.1, true},
+               {450, 520, 1 / 1.1, true},
+               {300, 600, 1.1, true},
+               {850, 300, 1.1, false}};
+  for (Case c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " by " << c.factor);
+    int step = PublicData::scaleNum;
+    // Anchored, the point under the pointer stays; else the container's origin does.
+    pf::Point under = c.anchored ? mc().globalToLocal({c.x, c.y}) : pf::Point{0, 0};
+    pf::Point want = mc().localToGlobal(under);
+    backend.stage().zoomGesture(c.factor, c.factor, c.x, c.y);  // window pixels = stage units
+    EXPECT_NE(PublicData::scaleNum, step);
+    pf::Point kept = mc().localToGlobal(under);
+    EXPECT_NEAR(kept.x, want.x, 1);
+    EXPECT_NEAR(kept.y, want.y, 1);
+  }
+}
+
 TEST_F(Canvas, ChangeSiteKeepsTheWindowCovered) {
   // The picture is centred on its origin; the window is 0..655 in the holder. Wherever the
   // container is put, at step s its edges end up at least s / 2 + 5 (less the truncation)
