@@ -57,6 +57,18 @@ void Main::later(double ms, F fn) {
       ms);
 }
 
+template <class F>
+void Main::laterOnThisScreen(double ms, F fn) {
+  int screen = currentFrame();
+  later(ms, [this, screen, fn] {
+    if (currentFrame() == screen) {
+      fn();
+    } else if (_loadingMc) {
+      _loadingMc->show(false);
+    }
+  });
+}
+
 void Main::onAddedToStage() {
   PublicData::main = std::static_pointer_cast<Main>(shared_from_this());
   pf::Stage* st = stage();
@@ -189,7 +201,7 @@ void Main::initGame() {
 
 void Main::preSelectDrawBack(int pId) {
   if (_loadingMc) _loadingMc->show(true);
-  later(100, [this, pId] {
+  laterOnThisScreen(100, [this, pId] {
     hide(getChildByName("selectUI"));
     PublicData::curDrawId = pId - 1;
     PublicData::curRecordObj = std::make_shared<SlotRecord>();
@@ -414,7 +426,7 @@ void Main::followPointer() {
 void Main::menu() {
   if (_loadingMc) _loadingMc->show(true);
   hooks::click();
-  later(100, [this] {
+  laterOnThisScreen(100, [this] {
     hooks::click();
     gotoAndStop(3);
     show(getChildByName("selectUI"));

@@ -77,6 +77,10 @@ class Main : public pf::MovieClip {
   void onStartEnd();
   template <class F>
   void later(double ms, F fn);
+  // A delayed step of the screen showing now: dropped (and the wait message hidden) when
+  // another screen stands by the time it is due.
+  template <class F>
+  void laterOnThisScreen(double ms, F fn);
 
   std::shared_ptr<LoadingMsg> _loadingMc;
   std::shared_ptr<QianBi> _pen;  // the pencil layer of the open picture

@@ -199,6 +199,21 @@ TEST_F(Spine, ResetShowAndBackReplayAndMenu) {
   EXPECT_NE(PublicData::drawUI.get(), oldHolder);
 }
 
+// Menu, then Replay before the menu's delayed step: the step is of a screen that is gone and
+// must not bring the colouring screen back without setting it up.
+TEST_F(Spine, MenuThenReplayAtOnceStaysOnTheStartScreenAndPlayWorksAgain) {
+  toColouring();
+  choose(1);
+  run("tap showBtn\ntick 1\ntap menuBtn\ntap replayBtn\nwait 300\n");
+  EXPECT_EQ(frame(), 2);
+  EXPECT_FALSE(main().loadingMsg()->shown());
+  run("wait 1000\ntap startUI.playBtn\ntick 1\n");
+  ASSERT_EQ(frame(), 3);
+  choose(3);
+  EXPECT_EQ(PublicData::curDrawId, 2) << "the thumbnails open their pictures";
+  EXPECT_EQ(frame(), 3);
+}
+
 // Nothing of the screen lies over the picture window at the default view: every region of
 // every picture can be tapped, and a tap there fills it.
 TEST_F(Spine, EveryRegionOfEveryPictureCanBeTappedAtStepZero) {
