@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <nlohmann/json.hpp>
 
@@ -98,8 +99,10 @@ std::shared_ptr<MovieClip> installRoot(Stage& stage, const GameHooks& hooks) {
 }
 
 int runHeadless(const LaunchOptions& options, const GameHooks& hooks) {
-  // A headless run never opens a dialog: without --data, saved pictures go to the output folder.
-  if (!storageRootOverride()) setSaveFolderForTests(options.out);
+  // A headless run never opens a dialog: without --data or COLOURING_SAVE_DIR, saved pictures
+  // go to the output folder.
+  const char* saveDir = std::getenv("COLOURING_SAVE_DIR");
+  if (!storageRootOverride() && !(saveDir && *saveDir)) setSaveFolderForTests(options.out);
   HeadlessBackend backend(options.width, options.height);
   if (hooks.addDumpState) backend.setDumpHook(hooks.addDumpState);
   ScriptLanguage language = ScriptLanguage::builtin();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -105,6 +106,44 @@ TEST(ColouringExe, HeadlessScriptWritesScreenshotAndDump) {
   EXPECT_TRUE(j["currentFrame"].is_number_integer()) << j.dump();
   EXPECT_TRUE(j["objects"].is_object());
   EXPECT_EQ(j["frames"], 5);  // 2 ticks, 2 frames in the 90 ms, 1 after the tap
+}
+
+// Without --data a headless run keeps its saved picture in --out, unless COLOURING_SAVE_DIR
+// names a folder: then it goes there.
+TEST(ColouringExe, HeadlessSavesIntoTheSaveDirWhenOneIsSetElseIntoOut) {
+  for (bool withVariable : {true, false}) {
+    SCOPED_TRACE(withVariable ? "COLOURING_SAVE_DIR set" : "no COLOURING_SAVE_DIR");
+    testing::TempDir dir;
+    writeScript(dir / "script.txt",
+                "wait 7000\ntap startUI.playBtn\ntick 1\ntap selectUI.selectMC.baseMC.btn0\n"
+                "wait 300\ntap showBtn\ntick 1\ntap cameraBtn\ntick 1\n");
+    // Without --data the run's storage follows HOME and the XDG variables: keep it in here.
+    std::vector<std::pair<const char*, std::string>> vars = {
+        {"HOME", (dir / "home").string()},
+        {"XDG_DATA_HOME", (dir / "home/data").string()},
+        {"XDG_CONFIG_HOME", (dir / "home/config").string()},
+        {"COLOURING_SAVE_DIR", withVariable ? (dir / "saved").string() : ""}};
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (auto& [k, v] : vars) {
+      const char* old = std::getenv(k);
+      saved.push_back({k, old ? std::optional<std::string>(old) : std::nullopt});
+      if (v.empty())
+        ::unsetenv(k);
+      else
+        ::setenv(k, v.c_str(), 1);
+    }
+    RunResult r = runColouring(dir, {"--headless", "--script", (dir / "script.txt").string(),
+                                     "--out", (dir / "out").string()});
+    for (auto& [k, v] : saved) {
+      if (v)
+        ::setenv(k, v->c_str(), 1);
+      else
+        ::unsetenv(k);
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::filesystem::exists(dir / "saved/image.jpg"), withVariable);
+    EXPECT_EQ(std::filesystem::exists(dir / "out/image.jpg"), !withVariable);
+  }
 }
 
 struct Failing {
