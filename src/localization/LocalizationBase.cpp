@@ -37,6 +37,30 @@ double scaleRatio(const pf::TextField& tf) {
   return sy != 0 ? tf.screenScaleX() / sy : 1;
 }
 
+// Devanagari letters hang from a headline with their vowel signs above it, up to the top of
+// the line box: centred on the line box they crowd the top of a button.
+bool centredOnInk(const pf::TextField& tf) {
+  if (!tf.labelLineBoxApplies()) return false;
+  std::string lang = tf.language();
+  if (lang.empty() && pf::Runtime::exists()) lang = pf::Runtime::instance().language();
+  return pf::fontForLanguage(lang, "").family == "Noto Sans Devanagari";
+}
+
+// Half the height the re-centring centres on: the line box, or the middle of the ink.
+double centreOffset(const pf::TextField& tf) {
+  if (!centredOnInk(tf)) return tf.textHeight() / 2;
+  pf::Rect ink = tf.textInkBounds();
+  return ink.y + ink.h / 2;
+}
+
+// With its line box trimmed or centred on its ink, a text must still end inside the box,
+// which clips it.
+bool inkBelowBox(const pf::TextField& tf, int boxHeight) {
+  if (!tf.labelLineBoxApplies()) return false;
+  pf::Rect ink = tf.textInkBounds();
+  return ink.y + ink.h + pf::TextField::kGutter > boxHeight;
+}
+
 }  // namespace
 
 template <class Rec>
@@ -204,7 +228,7 @@ void LocalizationBase::locText(pf::TextField* tf, const std::string& key, int ma
   }
   text = applyCase(text, r.caseMode);
   writeInArea(tf, text, r.maxLines, r.startSize, false, false, true);
-  if (r.recenter) tf->setY(r.centerLine - 2 - tf->textHeight() * scaleRatio(*tf) / 2);
+  if (r.recenter) tf->setY(r.centerLine - 2 - centreOffset(*tf) * scaleRatio(*tf));
 }
 
 void LocalizationBase::writeInArea(pf::TextField* tf, const std::string& textArg, int maxLines,
@@ -213,6 +237,7 @@ void LocalizationBase::writeInArea(pf::TextField* tf, const std::string& textArg
   // A copy: re-fits pass the field's own text, which the loop below rewrites.
   const std::string text = textArg;
   applyLanguageTo(tf);
+  tf->setLabelLineBox(true);
   pf::TextFormat fmt = tf->getTextFormat();
   fmt.bold = true;
   const int W = int(tf->width());
@@ -242,7 +267,8 @@ void LocalizationBase::writeInArea(pf::TextField* tf, const std::string& textArg
 
   int lines = 10000;
   int tries = 0;
-  while (lines > maxLines || tf->textHeight() + 5 > H || tf->textWidth() * _dSclX + 5 > W) {
+  while (lines > maxLines || tf->textHeight() + 5 > H || tf->textWidth() * _dSclX + 5 > W ||
+         inkBelowBox(*tf, H)) {
     tf->setText(text);
     if (++tries > 100) break;
     --counter;
@@ -257,7 +283,7 @@ void LocalizationBase::writeInArea(pf::TextField* tf, const std::string& textArg
   if (remember && e)
     e->rec =
         AreaRecord{tf->text(), centerLine, std::clamp(maxLines, 1, 999), counterStart, recenter};
-  if (recenter) tf->setY(centerLine - 2 - tf->textHeight() * r / 2);
+  if (recenter) tf->setY(centerLine - 2 - centreOffset(*tf) * r);
 }
 
 int LocalizationBase::claclLen(pf::TextField* tf, const pf::TextFormat& fmt) {

@@ -124,6 +124,23 @@ TEST_F(LanguageBox, ArabicIsLaidOutRightToLeftInAnArabicFace) {
   EXPECT_NE(field->fontFamilyAt(0).find("Arabic"), std::string::npos) << field->fontFamilyAt(0);
 }
 
+// The head's text sits inside the pill of the closed box (its inner edge 6 to 32 units down
+// the box) in every language: a script with marks above its letters must not touch it.
+TEST_F(LanguageBox, TheHeadsTextStaysInsideThePillInEveryLanguage) {
+  run("wait 7000\n");
+  ASSERT_NE(box(), nullptr);
+  auto* head = box()->child<pf::TextField>("txt");
+  ASSERT_NE(head, nullptr);
+  for (const LanguageRow& row : languageTable()) {
+    run(std::string("language ") + row.iconLabel + "\ntick 1\n");
+    pf::Rect ink = head->textInkBounds();
+    double top = head->y() + pf::TextField::kGutter + ink.y;
+    double bottom = top + ink.h;
+    EXPECT_GT(top, 6) << row.iconLabel << " " << head->text();
+    EXPECT_LT(bottom, 32) << row.iconLabel << " " << head->text();
+  }
+}
+
 TEST_F(LanguageBox, AnUnknownLanguageIsAScriptError) {
   run("wait 7000\n");
   EXPECT_TRUE(driver->runText("language xx\n").has_value());

@@ -219,6 +219,39 @@ TEST_F(Placement, AnAreaFieldStartsEveryReFitAtItsFirstSize) {
   EXPECT_EQ(two->getTextFormat().size, size);
 }
 
+// Arabic, Devanagari and Thai faces carry line boxes far taller than (or placed away from)
+// their letters; labels in them still come out about as large as the Latin ones, on a button
+// and on a title, and their ink stays inside the box that clips it.
+TEST_F(Placement, ArabicHindiAndThaiLabelsAreAsLargeAsLatinOnes) {
+  LocalizationGAMETITLE loc;
+  struct Box {
+    double w, h, size;
+    int lines;
+  } boxes[] = {{134, 35, 21, 2}, {700, 80, 46, 2}, {132, 30, 17, 1}};
+  const char* keys[] = {LocalizationGAMETITLE::IDS_TR_MENU, LocalizationGAMETITLE::IDS_TR_SHOW,
+                        LocalizationGAMETITLE::IDS_TR_BACK, LocalizationGAMETITLE::IDS_TR_PLAY};
+  auto place = [&](const char* icon, Box b, const char* key) {
+    EXPECT_TRUE(loc.changeLangByIconLabel(icon));
+    auto tf = field(b.w, b.h, b.size);
+    loc.locText(tf.get(), key, b.lines, true, LocalizationBase::CASE_UP);
+    return tf;
+  };
+  for (Box b : boxes) {
+    for (const char* key : keys) {
+      double latin = place("en_us", b, key)->getTextFormat().size;
+      for (const char* icon : {"ar", "hi", "th"}) {
+        auto tf = place(icon, b, key);
+        SCOPED_TRACE(testing::Message()
+                     << icon << " " << key << " '" << tf->text() << "' in " << b.w << " x " << b.h);
+        EXPECT_GE(tf->getTextFormat().size, 0.9 * latin);
+        pf::Rect ink = tf->textInkBounds();
+        EXPECT_GE(pf::TextField::kGutter + ink.y, 0);
+        EXPECT_LE(pf::TextField::kGutter + ink.y + ink.h, b.h);
+      }
+    }
+  }
+}
+
 TEST_F(Placement, NoCurrentLanguageLeavesTheFieldAlone) {
   TestLoc loc;
   auto tf = field(200, 40, 12);

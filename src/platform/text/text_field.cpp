@@ -76,6 +76,7 @@ struct TextField::Impl {
   std::string pangoLanguage;
   int layoutWidth = -1;  // Pango units; -1 none
   double textW = 0, textH = 0;
+  Rect ink;
   int lines = 1;
 
   // A copy for drawing with transformed colours or without antialiasing.
@@ -327,6 +328,15 @@ PangoLayout* newLayout(const TextField& f, const TextField::Impl& im, PangoConte
   pango_layout_set_font_description(layout, base);
   pango_font_description_free(base);
   PangoAttrList* attrs = buildAttributes(im.rich, im.languageFace, im.pangoLanguage, ct);
+  if (f.labelLineBoxApplies()) {
+    // The designed family's line height at this size and weight.
+    PangoFontDescription* d = text::fontDescription(fmt, "");
+    PangoFontMetrics* m = pango_context_get_metrics(ctx, d, pango_language_from_string("en"));
+    int h = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
+    pango_font_metrics_unref(m);
+    pango_font_description_free(d);
+    insertAttr(attrs, pango_attr_line_height_new_absolute(h), 0, G_MAXUINT);
+  }
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
   pango_layout_set_spacing(layout, int(std::lround(fmt.leading * kUnit)));
@@ -362,9 +372,11 @@ void TextField::ensureLayout() const {
     pango_layout_set_width(im.layout, im.layoutWidth);
   }
   im.textW = widestLine(im.layout) / kUnit;
-  PangoRectangle logical;
-  pango_layout_get_extents(im.layout, nullptr, &logical);
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(im.layout, &ink, &logical);
   im.textH = logical.height / kUnit;
+  im.ink = {(ink.x - logical.x) / kUnit, (ink.y - logical.y) / kUnit, ink.width / kUnit,
+            ink.height / kUnit};
   im.lines = pango_layout_get_line_count(im.layout);
   im.layoutValid = true;
   im.drawValid = false;
@@ -378,6 +390,24 @@ double TextField::textWidth() const {
 double TextField::textHeight() const {
   ensureLayout();
   return impl_->textH;
+}
+
+Rect TextField::textInkBounds() const {
+  ensureLayout();
+  return impl_->ink;
+}
+
+void TextField::setLabelLineBox(bool v) {
+  if (labelLineBox_ == v) return;
+  labelLineBox_ = v;
+  relayout();
+}
+
+bool TextField::labelLineBoxApplies() const {
+  if (!labelLineBox_) return false;
+  auto own = text::languageOwnFont(effectiveLanguage());
+  return own && (own->family == "Noto Sans Arabic" || own->family == "Noto Sans Thai" ||
+                 own->family == "Noto Sans Devanagari");
 }
 
 double TextField::baselineOffset() const {

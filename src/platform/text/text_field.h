@@ -97,9 +97,22 @@ class TextField : public DisplayObject {
   const std::string& language() const { return language_; }
   void setLanguage(const std::string& lang);
 
+  // Labels in scripts whose face has a line box far from its letters (Arabic and Thai faces
+  // carry a much taller one for stacked marks, Devanagari sets its letters high in it): on,
+  // each line of such a field is as tall as a line of the designed family, the extra trimmed
+  // equally above and below, so that a label fitted to a box reads as large as a Latin one.
+  // Other languages are not affected. Off by default.
+  bool labelLineBox() const { return labelLineBox_; }
+  void setLabelLineBox(bool v);
+  // Whether this field's language is one of those scripts and the option is on.
+  bool labelLineBoxApplies() const;
+
   // Measured size of the laid-out text (widest line, total height), in field units.
   double textWidth() const;
   double textHeight() const;
+  // The ink of the laid-out text (what its glyphs cover), in the coordinates of textWidth() /
+  // textHeight(): relative to the top left of the text, without the gutter.
+  Rect textInkBounds() const;
   int numLines() const;
   // Distance from the top of the box to the baseline of the first line (gutter included).
   double baselineOffset() const;
@@ -145,6 +158,7 @@ class TextField : public DisplayObject {
   TextFormat format_;
   std::shared_ptr<StyleSheet> style_;
   bool wordWrap_ = false;
+  bool labelLineBox_ = false;
   bool multiline_ = true;
   bool selectable_ = false;
   std::string language_;
