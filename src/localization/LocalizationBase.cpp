@@ -127,17 +127,22 @@ void LocalizationBase::saveCookies(const std::string& code) {
 
 void LocalizationBase::loadCookiesOrUseOSlangOrSetDefault() {
   if (_arrLang.empty()) return;
-  std::string code = loadCookies().value_or(pf::deviceLanguage());
-  if (code.size() > 2) code = code.substr(0, 2);
-  for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
-  std::shared_ptr<LocLanguage> pick = _arrLang.front();
-  for (auto it = _arrLang.rbegin(); it != _arrLang.rend(); ++it) {
-    if ((*it)->short_ == code) {
-      pick = *it;
-      break;
-    }
+  // The stored choice alone; else the device's languages in the order it prefers them, the
+  // first one offered winning.
+  std::vector<std::string> codes;
+  if (auto stored = loadCookies())
+    codes.push_back(*stored);
+  else
+    codes = pf::deviceLanguages();
+  std::shared_ptr<LocLanguage> pick;
+  for (std::string code : codes) {
+    if (code.size() > 2) code = code.substr(0, 2);
+    for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (auto it = _arrLang.rbegin(); it != _arrLang.rend() && !pick; ++it)
+      if ((*it)->short_ == code) pick = *it;
+    if (pick) break;
   }
-  changeLang(pick);
+  changeLang(pick ? pick : _arrLang.front());
 }
 
 void LocalizationBase::changeLang(const std::shared_ptr<LocLanguage>& lang) {

@@ -1,9 +1,11 @@
 // The text placement engine: fitting, case modes, re-placement; and the choice of language.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "com/lumiroute/localization/LocLUMIROUTE.h"
 #include "localization/LocalizationBase.h"
@@ -338,6 +340,47 @@ TEST_F(Selection, PicksByStoredChoiceThenDeviceLanguageSearchingFromTheEnd) {
     EXPECT_EQ(loc.langNow()->iconLabel, r.icon) << r.stored << "/" << r.device;
     EXPECT_EQ(storedOnDisk(), r.saved) << r.stored << "/" << r.device;
   }
+}
+
+// The device's languages are walked in the order it prefers them; the first one offered
+// wins. A device that names no language (C, POSIX, nothing set) starts in US English, as an
+// unknown language does.
+TEST_F(Selection, WalksTheDevicesLanguagesAndStartsInUsEnglishWhenNoneIsOffered) {
+  struct Row {
+    std::vector<std::pair<const char*, const char*>> env;
+    const char* icon;
+  };
+  const char* vars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* v : vars) {
+    const char* old = std::getenv(v);
+    saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
+  }
+  pf::setDeviceLanguageOverride("");
+  pf::setSystemLocaleFilesForTests({});
+  for (const Row& r : {Row{{{"LANGUAGE", "eo:de"}, {"LANG", "fr_FR.UTF-8"}}, "de"},
+                       Row{{{"LANGUAGE", "eo"}, {"LANG", "fr_FR.UTF-8"}}, "fr"},
+                       Row{{{"LANGUAGE", "en_GB:fr"}}, "en_uk"},
+                       Row{{{"LC_MESSAGES", "pt_BR.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "pt"},
+                       Row{{{"LANG", "C"}}, "en_us"}, Row{{{"LC_ALL", "POSIX"}}, "en_us"},
+                       Row{{{"LANG", "C.UTF-8"}}, "en_us"}, Row{{}, "en_us"}}) {
+    std::filesystem::remove_all(root);
+    for (const char* v : vars) ::unsetenv(v);
+    std::string what;
+    for (auto [k, v] : r.env) {
+      ::setenv(k, v, 1);
+      what += std::string(k) + "=" + v + " ";
+    }
+    LocalizationGAMETITLE loc;
+    EXPECT_EQ(loc.langNow()->iconLabel, r.icon) << what;
+  }
+  for (size_t i = 0; i < std::size(vars); ++i) {
+    if (saved[i])
+      ::setenv(vars[i], saved[i]->c_str(), 1);
+    else
+      ::unsetenv(vars[i]);
+  }
+  pf::setSystemLocaleFilesForTests({"/etc/locale.conf", "/etc/default/locale"});
 }
 
 TEST_F(Selection, AnUnknownDeviceLanguageStartsInUsEnglishAndTheNextRunInUkEnglish) {
