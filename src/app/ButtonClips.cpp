@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "app/shell_hooks.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/text/text_field.h"
 
@@ -40,7 +41,7 @@ ResetPrompt::ResetPrompt() {
   addFrameScript(1, [this] {
     stop();
     auto* txt = child<pf::TextField>("txt");
-    shell::locTx(txt, "IDS_TR_RESET", 2, "caseUp");
+    shell::locTx(txt, LocalizationGAMETITLE::IDS_TR_RESET, 2, "caseUp");
     setButtonMode(true);
     if (txt) txt->setMouseEnabled(false);
   });
@@ -49,7 +50,7 @@ ResetPrompt::ResetPrompt() {
 OverwritePrompt::OverwritePrompt() {
   addFrameScript(1, [this] {
     stop();
-    shell::locTx(child<pf::TextField>("txt"), "IDS_TR_OVERWRITE", 2, "caseUp");
+    shell::locTx(child<pf::TextField>("txt"), LocalizationGAMETITLE::IDS_TR_OVERWRITE, 2, "caseUp");
   });
 }
 
@@ -74,11 +75,16 @@ void registerButtonClips() {
     const char* key;
   };
   static const Labelled labelled[] = {
-      {"PlayButton", "IDS_TR_PLAY"}, {"MoreGamesButton", "IDS_TR_MORE_GAMES"},
-      {"ShowButton", "IDS_TR_SHOW"}, {"ResetButton", "IDS_TR_RESET"},
-      {"MenuButton", "IDS_TR_MENU"}, {"ReplayButton", "IDS_TR_REPLAY"},
-      {"SaveButton", "IDS_TR_SAVE"}, {"BackButton", "IDS_TR_BACK"},
-      {"YesButton", "IDS_TR_YES"},   {"NoButton", "IDS_TR_NO"},
+      {"PlayButton", LocalizationGAMETITLE::IDS_TR_PLAY},
+      {"MoreGamesButton", LocalizationGAMETITLE::IDS_TR_MORE_GAMES},
+      {"ShowButton", LocalizationGAMETITLE::IDS_TR_SHOW},
+      {"ResetButton", LocalizationGAMETITLE::IDS_TR_RESET},
+      {"MenuButton", LocalizationGAMETITLE::IDS_TR_MENU},
+      {"ReplayButton", LocalizationGAMETITLE::IDS_TR_REPLAY},
+      {"SaveButton", LocalizationGAMETITLE::IDS_TR_SAVE},
+      {"BackButton", LocalizationGAMETITLE::IDS_TR_BACK},
+      {"YesButton", LocalizationGAMETITLE::IDS_TR_YES},
+      {"NoButton", LocalizationGAMETITLE::IDS_TR_NO},
   };
   for (const Labelled& l : labelled) {
     std::string key = l.key;

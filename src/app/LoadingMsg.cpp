@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "app/shell_hooks.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/text/text_field.h"
 
@@ -21,7 +22,7 @@ void LoadingMsg::show(bool v) {
   if (v) {
     if (auto* st = Main::STAGE.get()) st->addChild(shared_from_this());  // topmost
     if (auto* txt = child<pf::TextField>("txt"))
-      txt->setText(shell::getTxt("IDS_TR_LOADING", "Loading") + "...");
+      txt->setText(shell::getTxt(LocalizationGAMETITLE::IDS_TR_LOADING, "Loading") + "...");
   } else if (parent()) {
     parent()->removeChild(this);
   }

@@ -117,10 +117,10 @@ void Main::frame1() {
   if (!preloaderTickId_)
     preloaderTickId_ =
         addEventListener(pf::ev::ENTER_FRAME, [this](pf::Event&) { preloaderTick(); });
-  shell::locTx(pf::findAs<pf::TextField>(this, "bar_content.loading"), "IDS_TR_LOADING", 1,
-               "caseUp");
-  shell::locTx(pf::findAs<pf::TextField>(this, "bar_content.wait"), "IDS_TR_PLEASE_WAIT", 1,
-               "caseNo");
+  shell::locTx(pf::findAs<pf::TextField>(this, "bar_content.loading"),
+               LocalizationGAMETITLE::IDS_TR_LOADING, 1, "caseUp");
+  shell::locTx(pf::findAs<pf::TextField>(this, "bar_content.wait"),
+               LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1, "caseNo");
 }
 
 void Main::preloaderTick() {

@@ -8,6 +8,7 @@
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
 #include "canvas/hooks.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/device/print.h"
 #include "platform/device/save_file.h"
 #include "platform/display/renderer.h"
@@ -21,7 +22,7 @@ SaveUI::SaveUI() {
   addFrameScript(1, [this] {
     stop();
     auto* txt = child<pf::TextField>("txt");
-    shell::locTx(txt, "IDS_TR_CHOOSE_A_SLOT", 2, "caseUp");
+    shell::locTx(txt, LocalizationGAMETITLE::IDS_TR_CHOOSE_A_SLOT, 2, "caseUp");
     if (txt) txt->setMouseEnabled(false);
   });
 }

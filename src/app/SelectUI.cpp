@@ -2,6 +2,7 @@
 
 #include "app/shell_hooks.h"
 #include "canvas/hooks.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/text/text_field.h"
 
 SelectUI::SelectUI() {
@@ -38,7 +39,7 @@ void SelectUI::construct() {
   }
   arrows();
   auto* txt = child<pf::TextField>("txt");
-  shell::locTx(txt, "IDS_TR_CHOOSE_AN_IMAGE", 2, "caseUp");
+  shell::locTx(txt, LocalizationGAMETITLE::IDS_TR_CHOOSE_AN_IMAGE, 2, "caseUp");
   setButtonMode(true);
   if (txt) txt->setMouseEnabled(false);
 }

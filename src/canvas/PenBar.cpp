@@ -8,6 +8,7 @@
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
 #include "canvas/hooks.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/text/text_field.h"
 #include "platform/time/time.h"
 
@@ -21,7 +22,7 @@ PenBar::PenBar() {
 
 void PenBar::construct() {
   stop();
-  shell::locTx(child<pf::TextField>("txt"), "IDS_TR_HISTORY", 1, "caseUp");
+  shell::locTx(child<pf::TextField>("txt"), LocalizationGAMETITLE::IDS_TR_HISTORY, 1, "caseUp");
   if (auto* txt = getChildByName("txt")) txt->setMouseEnabled(false);
   PublicData::penBar = std::static_pointer_cast<PenBar>(shared_from_this());
   auto wire = [this](const std::string& name, std::function<void()> fn) {

@@ -1,7 +1,10 @@
 // The language file parser and lookups, and the language files themselves.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "com/lumiroute/localization/LocLUMIROUTE.h"
@@ -139,6 +142,29 @@ TEST(LanguageFiles, EveryFileHoldsEveryKeyOfItsCatalogue) {
       EXPECT_EQ(d._dic.size(), keys->size()) << name << " holds keys of no constant";
     }
   }
+}
+
+// Code names its texts by the catalogues' key constants: a key written as a literal
+// compiles with a typo and shows its placeholder. Only the catalogues spell the keys out.
+TEST(KeyConstants, NoSourceOutsideTheCataloguesWritesAKeyAsALiteral) {
+  namespace fs = std::filesystem;
+  const fs::path src = fs::path(COLOURING_TEST_DATA).parent_path().parent_path() / "src";
+  ASSERT_TRUE(fs::is_directory(src)) << src;
+  const std::set<std::string> catalogues = {"LocalizationGAMETITLE.h", "LocLUMIROUTE.h"};
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    std::string ext = e.path().extension().string();
+    if (ext != ".cpp" && ext != ".h") continue;
+    ++files;
+    if (catalogues.count(e.path().filename().string())) continue;
+    std::ifstream in(e.path());
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n)
+      EXPECT_EQ(line.find("\"IDS_TR_"), std::string::npos)
+          << fs::relative(e.path(), src).string() << ":" << n << ": " << line;
+  }
+  EXPECT_GT(files, 50u);
 }
 
 TEST(LanguageFiles, EmbeddedBytesMatchTheFilesOnDisk) {
