@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/device/language.h"
@@ -23,7 +24,27 @@ size_t nextChar(const std::string& s, size_t i) {
   return i;
 }
 
-std::string glibCase(const std::string& s, bool up) {
+bool turkishCasing(const std::string& language) {
+  std::string p = language.substr(0, 2);
+  for (char& c : p) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return (p == "tr" || p == "az") &&
+         (language.size() == 2 || !std::isalpha(static_cast<unsigned char>(language[2])));
+}
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+
+// Unicode case mapping; in Turkish the dotted and dotless i keep their dots (i - İ, ı - I),
+// which the general mapping (i - I) loses.
+std::string glibCase(const std::string& in, bool up, bool turkish = false) {
+  std::string s = in;
+  if (turkish && up) replaceAll(s, "i", "\xC4\xB0");  // İ
+  if (turkish && !up) {
+    replaceAll(s, "I", "\xC4\xB1");  // ı
+    replaceAll(s, "\xC4\xB0", "i");
+  }
   gchar* r =
       up ? g_utf8_strup(s.data(), gssize(s.size())) : g_utf8_strdown(s.data(), gssize(s.size()));
   std::string out = r ? r : s;
@@ -168,15 +189,19 @@ bool LocalizationBase::changeLangByIconLabel(const std::string& iconLabel) {
 
 // ------------------------------------------------------------------ case modes
 
-std::string LocalizationBase::applyCase(const std::string& text, const std::string& caseMode) {
-  if (caseMode == CASE_UP) return glibCase(text, true);
-  if (caseMode == CASE_LOW) return glibCase(text, false);
-  if (caseMode == CASE_UP_FIRST) return upFirstCase(text, false);
-  if (caseMode == CASE_UP_FIRST_ALL) return upFirstCase(text, true);
+std::string LocalizationBase::applyCase(const std::string& text, const std::string& caseMode,
+                                        const std::string& language) {
+  bool turkish = turkishCasing(language);
+  if (caseMode == CASE_UP) return glibCase(text, true, turkish);
+  if (caseMode == CASE_LOW) return glibCase(text, false, turkish);
+  if (caseMode == CASE_UP_FIRST) return upFirstCase(text, false, language);
+  if (caseMode == CASE_UP_FIRST_ALL) return upFirstCase(text, true, language);
   return text;
 }
 
-std::string LocalizationBase::upFirstCase(const std::string& text, bool allWords) {
+std::string LocalizationBase::upFirstCase(const std::string& text, bool allWords,
+                                          const std::string& language) {
+  bool turkish = turkishCasing(language);
   std::string out;
   bool first = true;       // no word start seen yet
   bool afterSpace = true;  // the previous character was a space (or this is the start)
@@ -186,7 +211,7 @@ std::string LocalizationBase::upFirstCase(const std::string& text, bool allWords
     bool space = ch == " ";
     bool wordStart = !space && (allWords ? afterSpace : first);
     if (wordStart) {
-      out += glibCase(ch, true);
+      out += glibCase(ch, true, turkish);
       first = false;
     } else {
       out += ch;
@@ -231,7 +256,7 @@ void LocalizationBase::locText(pf::TextField* tf, const std::string& key, int ma
   } else {
     text.append("!!!").append(r.key).append("!!!");
   }
-  text = applyCase(text, r.caseMode);
+  text = applyCase(text, r.caseMode, _langNow->iconLabel);
   writeInArea(tf, text, r.maxLines, r.startSize, false, false, true);
   if (r.recenter) tf->setY(r.centerLine - 2 - centreOffset(*tf) * scaleRatio(*tf));
 }

@@ -56,9 +56,12 @@ class LocalizationBase : public LocalizationDictionary {
   // The size change applied after fitting in the language of this short code.
   int langSizeAdditive(const std::string& shortCode) const;
 
-  // Case modes (any other mode leaves the text unchanged).
-  static std::string applyCase(const std::string& text, const std::string& caseMode);
-  static std::string upFirstCase(const std::string& text, bool allWords);
+  // Case modes (any other mode leaves the text unchanged). `language` (a tag or icon label,
+  // "tr") chooses the casing rules: Turkish and Azerbaijani pair i with İ and ı with I.
+  static std::string applyCase(const std::string& text, const std::string& caseMode,
+                               const std::string& language = "");
+  static std::string upFirstCase(const std::string& text, bool allWords,
+                                 const std::string& language = "");
 
   // Lines the field's text needs at the format in use, breaking at spaces where the box is
   // too narrow; above 1000 when a word does not fit a line by itself.

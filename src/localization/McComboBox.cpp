@@ -16,8 +16,9 @@ constexpr double kFadeStep = 0.5;
 
 pf::MovieClip* flagOf(pf::DisplayObjectContainer* c) { return c->child<pf::MovieClip>("flag"); }
 
-std::string upper(const std::string& s) {
-  return LocalizationBase::applyCase(s, LocalizationBase::CASE_UP);
+// A language's own name, in capitals by its own casing rules.
+std::string upper(const std::string& s, const std::string& language) {
+  return LocalizationBase::applyCase(s, LocalizationBase::CASE_UP, language);
 }
 }  // namespace
 
@@ -129,7 +130,7 @@ void McComboBox::redrawChosenLang(const std::shared_ptr<LocLanguage>& lang) {
     txt->setMouseEnabled(false);
     if (!_headFitted) txt->setY(0);
     _headFitted = true;
-    if (_loc) _loc->writeInArea(txt, upper(lang->long_), 1, 20);
+    if (_loc) _loc->writeInArea(txt, upper(lang->long_, lang->iconLabel), 1, 20);
   }
 }
 

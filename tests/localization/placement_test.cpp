@@ -305,6 +305,49 @@ TEST(CaseModes, FollowUnicodeCaseMapping) {
   }
 }
 
+// Turkish pairs i with İ and ı with I; other languages keep the general mapping.
+TEST(CaseModes, TurkishKeepsTheDotsOfItsIs) {
+  const std::string I_DOT = "\xC4\xB0", i_DOTLESS = "\xC4\xB1";
+  struct Row {
+    const char* mode;
+    const char* language;
+    std::string in, out;
+  } rows[] = {
+      {"caseUp", "tr", "geri " + i_DOTLESS + "s" + i_DOTLESS + "k", "GER" + I_DOT + " ISIK"},
+      {"caseLow", "tr", "GER" + I_DOT + " ISIK", "geri " + i_DOTLESS + "s" + i_DOTLESS + "k"},
+      {"caseUpFirst", "tr-TR", "ilk", I_DOT + "lk"},
+      {"caseUpFirstAll", "tr", "iyi ikon", I_DOT + "yi " + I_DOT + "kon"},
+      {"caseUp", "en_us", "geri", "GERI"},
+      {"caseUp", "", "geri", "GERI"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(LocalizationBase::applyCase(r.in, r.mode, r.language), r.out)
+        << r.mode << " " << r.language << " '" << r.in << "'";
+}
+
+// The Turkish file writes its texts in their natural case; the labels in capitals come out
+// with Turkish capitals, and the wait message (shown as written) is not shouted.
+TEST_F(Placement, TurkishLabelsAreCapitalisedTheTurkishWay) {
+  LocalizationGAMETITLE loc;
+  ASSERT_TRUE(loc.changeLangByIconLabel("tr"));
+  auto tf = field(300, 40, 20);
+  loc.locText(tf.get(), LocalizationGAMETITLE::IDS_TR_BACK, 2, true, LocalizationBase::CASE_UP);
+  EXPECT_EQ(tf->text(), "GER\xC4\xB0");
+  auto history = field(300, 40, 20);
+  loc.locText(history.get(), LocalizationGAMETITLE::IDS_TR_HISTORY, 1, true,
+              LocalizationBase::CASE_UP);
+  EXPECT_EQ(history->text(), "GE\xC3\x87M\xC4\xB0\xC5\x9E");
+  std::string wait = loc.getTxt(LocalizationGAMETITLE::IDS_TR_LOADING).value_or("");
+  EXPECT_EQ(wait, "Y\xC3\xBCkleniyor");
+  // Every text of the file is in its natural case: none is all capitals.
+  for (const std::string& key : LocalizationGAMETITLE::keys()) {
+    std::string t = loc.getTxt(key).value_or("");
+    EXPECT_FALSE(t.size() > 3 &&
+                 LocalizationBase::applyCase(t, LocalizationBase::CASE_UP, "tr") == t)
+        << key << " = " << t;
+  }
+}
+
 // The real catalogue's choice of language, from the stored choice or the device language.
 class Selection : public Placement {
  protected:
