@@ -144,6 +144,35 @@ TEST(LanguageFiles, EveryFileHoldsEveryKeyOfItsCatalogue) {
   }
 }
 
+// A data line saved with a bare LF silently loses its last letter (the parser drops the
+// line's last character, the CR it expects): every line of every file ends in CR LF, and only
+// the end marker may go without a line end.
+TEST(LanguageFiles, EveryLineOfEveryFileEndsWithCrLf) {
+  size_t files = 0;
+  for (const LanguageRow& row : languageTable()) {
+    for (const char* prefix : {"LocalizationGAMETITLE_", "LocLUMIROUTE_"}) {
+      std::string name = prefix + std::string(row.suffix);
+      std::string_view bytes = loc::embeddedFile(name);
+      ASSERT_FALSE(bytes.empty()) << name;
+      ++files;
+      int line = 1;
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+          EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n')
+              << name << ":" << line << ": a CR without LF";
+        } else if (bytes[i] == '\n') {
+          EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << name << ":" << line << ": LF without CR";
+          ++line;
+        }
+      }
+      size_t lastBreak = bytes.rfind('\n');
+      std::string_view last = bytes.substr(lastBreak == std::string_view::npos ? 0 : lastBreak + 1);
+      EXPECT_TRUE(last.empty() || last == kEnd) << name << ": the last line is '" << last << "'";
+    }
+  }
+  EXPECT_EQ(files, 54u);
+}
+
 // Code names its texts by the catalogues' key constants: a key written as a literal
 // compiles with a typo and shows its placeholder. Only the catalogues spell the keys out.
 TEST(KeyConstants, NoSourceOutsideTheCataloguesWritesAKeyAsALiteral) {
