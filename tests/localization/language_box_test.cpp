@@ -2,6 +2,7 @@
 // and every text following the choice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -122,6 +123,35 @@ TEST_F(LanguageBox, ArabicIsLaidOutRightToLeftInAnArabicFace) {
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->language(), "ar");
   EXPECT_NE(field->fontFamilyAt(0).find("Arabic"), std::string::npos) << field->fontFamilyAt(0);
+}
+
+// The box sits at the top of the start screen, where a panel rising from the head would leave
+// the stage: there it opens downward, its rows stacking down from under the head, and every
+// language button is on the stage and takes a tap.
+TEST_F(LanguageBox, OnTheStartScreenThePanelOpensDownwardAndEveryButtonIsReachable) {
+  run("wait 7000\ntick 1\n");
+  McComboBox* b = box();
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->opensDownward());
+  pf::Point head = b->localToGlobal({60, 14});
+  run("move " + std::to_string(head.x) + " " + std::to_string(head.y) + "\ntick 2\n");
+  ASSERT_TRUE(b->selectPopUp()->visible());
+  const auto& buttons = b->buttons();
+  ASSERT_EQ(buttons.size(), 27u);
+  double w = std::trunc(buttons[0]->width());
+  pf::Rect headBox = b->getBounds(&backend->stage());
+  for (size_t n = 0; n < buttons.size(); ++n) {
+    SCOPED_TRACE(b->languageOf(buttons[n].get())->iconLabel);
+    int row = int(n) / 2, column = int(n) % 2;
+    EXPECT_EQ(buttons[n]->x(), column * w);
+    EXPECT_EQ(buttons[n]->y(), 38 + row * 23);
+    pf::Rect r = buttons[n]->getBounds(&backend->stage());
+    EXPECT_GE(r.y, headBox.y + 30) << "below the head";
+    EXPECT_LE(r.bottom(), 768);
+    pf::Point centre{r.x + r.w / 2, r.y + r.h / 2};
+    pf::DisplayObject* hit = backend->stage().hitTarget(centre);
+    EXPECT_TRUE(hit && buttons[n]->contains(hit)) << "the button takes a tap at its middle";
+  }
 }
 
 // The head's text sits inside the pill of the closed box (its inner edge 6 to 32 units down
