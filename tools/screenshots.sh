@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 out=$(mktemp -d)
-build/colouring --headless --script tools/screenshots.txt --out "$out"
+# In UK English whatever the machine's locale (a C locale names no language: US English).
+LANGUAGE=en_GB build/colouring --headless --script tools/screenshots.txt --out "$out"
 for n in preloader start selection colouring reset-prompt show slots; do
   cp "$out/$n.png" "docs/img/screen-$n.png"
 done
