@@ -86,11 +86,9 @@ set(CPACK_PACKAGE_CONTACT "LumiRoute <games@lumiroute.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colouring book for children")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "colouring book for children\n"
-    " Ten pictures to colour with a tap or with a pencil, colours from a palette\n"
-    " of 96 crayons or a rainbow wheel, undo and redo, zoom, eight slots for\n"
-    " finished pictures, printing and saving as JPEG files, in 27 languages.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Ten pictures to colour with a tap or with a pencil, \
+colours from a palette of 96 crayons or a rainbow wheel, undo and redo, zoom, eight slots for \
+finished pictures, printing and saving as JPEG files, in 27 languages.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/device/portal_file_chooser.h"
 #include "platform/log.h"
 #include "platform/storage/paths.h"
 
@@ -133,6 +134,10 @@ DialogAnswer runDialog(const std::vector<std::string>& args) {
 bool haveDisplay() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
 
 DialogAnswer askWhere(const fs::path& suggested) {
+  PortalAnswer portal =
+      askPortalSaveFile("Save the picture", suggested.filename().string(), suggested.parent_path());
+  if (portal.kind == PortalAnswer::Chosen) return {DialogAnswer::Chosen, portal.path};
+  if (portal.kind == PortalAnswer::Cancelled) return {DialogAnswer::Cancelled, {}};
   const std::string desktop = env("XDG_CURRENT_DESKTOP");
   std::vector<std::vector<std::string>> dialogs = {
       {"zenity", "--file-selection", "--save", "--confirm-overwrite",

@@ -1,0 +1,29 @@
+// The desktop portal's save dialog: org.freedesktop.portal.FileChooser on the session bus
+// (GDBus). Desktops that run the portal (GNOME, KDE and others, sandboxed or not) show their own
+// dialog this way, with nothing else installed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace pf {
+
+struct PortalAnswer {
+  enum Kind {
+    NotShown,   // no session bus, no portal, or it failed: the caller tries something else
+    Chosen,     // the user chose `path`
+    Cancelled,  // the user closed the dialog
+  } kind = NotShown;
+  std::filesystem::path path;
+};
+
+// Asks where to save a file, suggesting `name` in `folder`; blocks until the user answers.
+// Why a dialog was not shown goes to the log ("[Save] ...").
+PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name,
+                               const std::filesystem::path& folder);
+
+// The session bus address: $DBUS_SESSION_BUS_ADDRESS, else the user bus socket
+// ($XDG_RUNTIME_DIR/bus) when it exists; empty when there is none. Never starts a bus.
+std::string sessionBusAddress();
+
+}  // namespace pf
