@@ -2,7 +2,7 @@
 # Debian package that CPack builds from the same rules (tools/package.sh).
 #
 #   bin/colouring                                    the game
-#   share/colouring/                                 art, sounds and language files
+#   share/colouring/                                 art and sounds
 #   share/applications/colouring.desktop             the menu entry
 #   share/metainfo/com.lumiroute.colouring.metainfo.xml
 #   share/icons/hicolor/{scalable,48x48,...}/apps/colouring.{svg,png}
@@ -17,11 +17,13 @@ set(COLOURING_LICENSE "LicenseRef-proprietary" CACHE STRING
     "The game's licence as an SPDX expression, for its AppStream file")
 
 install(TARGETS colouring RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The language files are built into the program (cmake/embed_lang.cmake): not installed.
 install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/colouring
-        PATTERN "*.py" EXCLUDE PATTERN "README.md" EXCLUDE)
+        PATTERN "*.py" EXCLUDE PATTERN "README.md" EXCLUDE PATTERN "lang" EXCLUDE)
 
 # --- menu entry and AppStream file, with the names of desktop/names.txt
 set(DESKTOP_OUT ${CMAKE_BINARY_DIR}/desktop)
+file(MAKE_DIRECTORY ${DESKTOP_OUT})
 set(DESKTOP_FILE ${DESKTOP_OUT}/colouring.desktop)
 set(METAINFO_FILE ${DESKTOP_OUT}/${COLOURING_APP_ID}.metainfo.xml)
 set(DESKTOP_NAMES ${CMAKE_SOURCE_DIR}/desktop/names.txt)
@@ -61,7 +63,7 @@ install(FILES ${ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/sca
 # --- manual page and Debian documents, compressed as Debian wants them (no time stamps)
 find_program(GZIP gzip REQUIRED)
 set(MAN_GZ ${DESKTOP_OUT}/colouring.6.gz)
-set(CHANGELOG_GZ ${DESKTOP_OUT}/changelog.gz)
+set(CHANGELOG_GZ ${DESKTOP_OUT}/changelog.Debian.gz)
 add_custom_command(OUTPUT ${MAN_GZ}
   COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/desktop/colouring.6 > ${MAN_GZ}
   DEPENDS ${CMAKE_SOURCE_DIR}/desktop/colouring.6 COMMENT "Compressing the manual page")
@@ -76,7 +78,7 @@ install(FILES ${DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog.gz)
+install(FILES ${CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # --- the Debian package (tools/package.sh): build-package/colouring_VERSION-1_ARCH.deb
 set(CPACK_GENERATOR DEB)
@@ -85,10 +87,14 @@ set(CPACK_PACKAGE_VENDOR LumiRoute)
 set(CPACK_PACKAGE_CONTACT "LumiRoute <games@lumiroute.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colouring book for children")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Ten pictures to colour with a tap or with a pencil, \
-colours from a palette of 96 crayons or a rainbow wheel, undo and redo, zoom, eight slots for \
-finished pictures, printing and saving as JPEG files, in 27 languages.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pictures for children to colour in")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A colouring book for children: ten pictures to fill with a tap or to draw\n\
+over with a pencil in three sizes. The colours come from a palette of 96\n\
+crayons or from a rainbow wheel. Every fill and pencil line can be undone and\n\
+redone, the picture zooms up to five times, and finished pictures are kept in\n\
+eight slots, printed, or saved as JPEG files. Music, a click sound and 27\n\
+languages.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -29,6 +29,9 @@ contents="$(dpkg-deb -c "$deb")"
 grep -q './usr/share/applications/colouring.desktop$' <<<"$contents" || fail "no menu entry"
 
 dpkg-deb -x "$deb" "$tmp/root"
+# /usr/games in a package made by tools/package.sh, /usr/bin otherwise.
+exe="$(ls "$tmp"/root/usr/games/colouring "$tmp"/root/usr/bin/colouring 2>/dev/null | head -1)"
+[ -x "$exe" ] || fail "no program in the package"
 printf 'wait 7000\ntap startUI.playBtn\nwait 3000\ntap selectUI.selectMC.baseMC.btn0\nwait 300\nscreenshot picture\ndump state\n' \
   >"$tmp/script.txt"
 if ! unshare --mount --map-root-user true 2>/dev/null; then
@@ -43,8 +46,8 @@ fi
 # Inside: the source tree (and the build folder within it) is an empty folder.
 unshare --mount --map-root-user bash -c '
   mount -t tmpfs none "$1" && [ -z "$(ls -A "$1")" ] &&
-  cd / && env -u COLOURING_ASSETS "$2/usr/bin/colouring" --headless --script "$2/../script.txt" \
-    --out "$2/../out" --data "$2/../data"' _ "$src" "$tmp/root" || fail "the unpacked game failed"
+  cd / && env -u COLOURING_ASSETS "$3" --headless --script "$2/../script.txt" \
+    --out "$2/../out" --data "$2/../data"' _ "$src" "$tmp/root" "$exe" || fail "the unpacked game failed"
 [ -s "$tmp/out/picture.png" ] || fail "no screenshot"
 grep -q '"currentFrame": 3' "$tmp/out/state.json" || fail "the picture did not open"
 echo "unpacked package: ok"

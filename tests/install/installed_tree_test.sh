@@ -12,7 +12,6 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$tmp/usr" >/dev/null
 p="$tmp/usr"
 for f in bin/colouring share/colouring/screens/main.svg share/colouring/sounds/ClickSound.ogg \
-         share/colouring/lang/game/LocalizationGAMETITLE_EN.txt \
          share/applications/colouring.desktop share/metainfo/com.lumiroute.colouring.metainfo.xml \
          share/icons/hicolor/scalable/apps/colouring.svg share/man/man6/colouring.6.gz \
          share/doc/colouring/copyright; do
@@ -20,6 +19,7 @@ for f in bin/colouring share/colouring/screens/main.svg share/colouring/sounds/C
 done
 [ -x "$p/bin/colouring" ] || fail "bin/colouring is not executable"
 [ ! -e "$p/share/colouring/flags/make_flags.py" ] || fail "a build script was installed"
+[ ! -e "$p/share/colouring/lang" ] || fail "the language files are in the program, not beside it"
 
 desktop-file-validate "$p/share/applications/colouring.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net --pedantic "$p/share/metainfo/com.lumiroute.colouring.metainfo.xml" \
