@@ -1,6 +1,6 @@
 # Fills a desktop template (IN) with the game's names and descriptions of NAMES (desktop/names.txt)
 # and writes OUT. KIND is "desktop" (a .desktop entry) or "metainfo" (AppStream XML). Further
-# @VARIABLES@ (VERSION, HOMEPAGE, SCREENSHOTS, LICENSE) come from the command line.
+# @VARIABLES@ (EXEC, VERSION, HOMEPAGE, SCREENSHOTS, LICENSE) come from the command line.
 file(STRINGS "${NAMES}" lines ENCODING UTF-8)
 set(NAME "")
 set(COMMENT "")

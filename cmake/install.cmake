@@ -28,11 +28,18 @@ set(DESKTOP_FILE ${DESKTOP_OUT}/colouring.desktop)
 set(METAINFO_FILE ${DESKTOP_OUT}/${COLOURING_APP_ID}.metainfo.xml)
 set(DESKTOP_NAMES ${CMAKE_SOURCE_DIR}/desktop/names.txt)
 set(DESKTOP_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/desktop_files.cmake)
+# A program in bin/ is found on PATH; elsewhere (/usr/games) the entry names it in full.
+if(CMAKE_INSTALL_BINDIR STREQUAL "bin")
+  set(DESKTOP_EXEC colouring)
+else()
+  set(DESKTOP_EXEC ${CMAKE_INSTALL_FULL_BINDIR}/colouring)
+endif()
 add_custom_command(OUTPUT ${DESKTOP_FILE}
-  COMMAND ${CMAKE_COMMAND} -DKIND=desktop -DNAMES=${DESKTOP_NAMES}
+  COMMAND ${CMAKE_COMMAND} -DKIND=desktop -DNAMES=${DESKTOP_NAMES} -DEXEC=${DESKTOP_EXEC}
           -DIN=${CMAKE_SOURCE_DIR}/desktop/colouring.desktop.in -DOUT=${DESKTOP_FILE}
           -P ${DESKTOP_SCRIPT}
   DEPENDS ${DESKTOP_NAMES} ${DESKTOP_SCRIPT} ${CMAKE_SOURCE_DIR}/desktop/colouring.desktop.in
+          ${CMAKE_BINARY_DIR}/CMakeCache.txt
   COMMENT "Writing the menu entry")
 add_custom_command(OUTPUT ${METAINFO_FILE}
   COMMAND ${CMAKE_COMMAND} -DKIND=metainfo -DNAMES=${DESKTOP_NAMES}
@@ -42,6 +49,7 @@ add_custom_command(OUTPUT ${METAINFO_FILE}
           -P ${DESKTOP_SCRIPT}
   DEPENDS ${DESKTOP_NAMES} ${DESKTOP_SCRIPT}
           ${CMAKE_SOURCE_DIR}/desktop/${COLOURING_APP_ID}.metainfo.xml.in
+          ${CMAKE_BINARY_DIR}/CMakeCache.txt
   COMMENT "Writing the AppStream file")
 
 # --- icons: the SVG as drawn, and PNGs rendered from it

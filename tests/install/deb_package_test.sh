@@ -30,8 +30,11 @@ grep -q './usr/share/applications/colouring.desktop$' <<<"$contents" || fail "no
 
 dpkg-deb -x "$deb" "$tmp/root"
 # /usr/games in a package made by tools/package.sh, /usr/bin otherwise.
-exe="$(ls "$tmp"/root/usr/games/colouring "$tmp"/root/usr/bin/colouring 2>/dev/null | head -1)"
-[ -x "$exe" ] || fail "no program in the package"
+exe=""
+for candidate in "$tmp"/root/usr/games/colouring "$tmp"/root/usr/bin/colouring; do
+  [ -x "$candidate" ] && exe="$candidate" && break
+done
+[ -n "$exe" ] || fail "no program in the package"
 printf 'wait 7000\ntap startUI.playBtn\nwait 3000\ntap selectUI.selectMC.baseMC.btn0\nwait 300\nscreenshot picture\ndump state\n' \
   >"$tmp/script.txt"
 if ! unshare --mount --map-root-user true 2>/dev/null; then
