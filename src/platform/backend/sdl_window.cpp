@@ -198,14 +198,15 @@ bool SdlWindow::open() {
     devLog(std::string("[Window] the window could not be opened: ") + SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, std::min(kMinWidth, w0), std::min(kMinHeight, h0));
-  setIcon();
   sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!sdlRenderer_) {
     devLog(std::string("[Window] no SDL renderer: ") + SDL_GetError());
     return false;
   }
+  // After the renderer: making one may make the window anew, which forgets its minimum size.
+  SDL_SetWindowMinimumSize(window_, std::min(kMinWidth, w0), std::min(kMinHeight, h0));
+  setIcon();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
 
@@ -240,13 +241,20 @@ void SdlWindow::fitFrameToScreen() {
   SDL_Rect usable;
   int index = SDL_GetWindowDisplayIndex(window_);
   if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &usable) != 0) return;
-  int w = 0, h = 0;
+  int w = 0, h = 0, x = 0, y = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  if (w + left + right <= usable.w && h + top + bottom <= usable.h) return;
-  auto [fw, fh] = fit43(usable.w - left - right, usable.h - top - bottom);
-  SDL_SetWindowSize(window_, fw, fh);
-  SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - fw) / 2,
-                        usable.y + top + (usable.h - top - bottom - fh) / 2);
+  SDL_GetWindowPosition(window_, &x, &y);
+  bool fits = w + left + right <= usable.w && h + top + bottom <= usable.h;
+  bool inside = x - left >= usable.x && y - top >= usable.y &&
+                x + w + right <= usable.x + usable.w && y + h + bottom <= usable.y + usable.h;
+  if (fits && inside) return;
+  // SDL centred the window without its frame: shrink it if need be and centre the whole frame.
+  if (!fits) {
+    std::tie(w, h) = fit43(usable.w - left - right, usable.h - top - bottom);
+    SDL_SetWindowSize(window_, w, h);
+  }
+  SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - w) / 2,
+                        usable.y + top + (usable.h - top - bottom - h) / 2);
 }
 
 // The game's icon (the same drawing as the menu's) on the window, for task bars and switchers.
