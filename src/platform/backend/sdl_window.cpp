@@ -227,8 +227,11 @@ bool SdlWindow::open() {
 
 void SdlWindow::fatal(const std::string& message) {
   std::fprintf(stderr, "colouring: %s\n", message.c_str());
-  if (visibleDisplay_)
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Colouring Book", message.c_str(), window_);
+  if (!visibleDisplay_) return;
+  // A sentence of its own in the box (on standard error it follows "colouring: ").
+  std::string sentence = message;
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] -= 'a' - 'A';
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Colouring Book", sentence.c_str(), window_);
 }
 
 // The first window was sized with room for a typical frame; once the window manager has framed
