@@ -15,6 +15,7 @@
 #include "platform/backend/script_driver.h"
 #include "platform/backend/sdl_sound.h"
 #include "platform/backend/steady_clock.h"
+#include "platform/device/portal_file_chooser.h"
 #include "platform/display/bitmap.h"
 #include "platform/display/clip.h"
 #include "platform/display/renderer.h"
@@ -204,6 +205,16 @@ bool SdlWindow::open() {
     devLog(std::string("[Window] no SDL renderer: ") + SDL_GetError());
     return false;
   }
+  // A save dialog holds the game up: meanwhile the window answers the desktop's pings, shows
+  // its last picture where the dialog uncovers it, and drops the taps meant for the game.
+  setDialogIdle([this] {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    if (texture_) {
+      SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+      SDL_RenderPresent(sdlRenderer_);
+    }
+  });
   // After the renderer: making one may make the window anew, which forgets its minimum size.
   SDL_SetWindowMinimumSize(window_, std::min(kMinWidth, w0), std::min(kMinHeight, h0));
   setIcon();
@@ -305,6 +316,7 @@ void SdlWindow::toggleFullscreen() {
 }
 
 void SdlWindow::close() {
+  setDialogIdle({});
   root_.reset();
   soundScope_.reset();
   sound_.reset();  // before the runtime, to which it posts

@@ -63,7 +63,23 @@ PortalAnswer notShown(const std::string& why) {
   return {};
 }
 
+std::function<void()>& idleWork() {
+  static std::function<void()> idle;
+  return idle;
+}
+
+gboolean onIdle(gpointer) {
+  dialogIdle();
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
+
+void setDialogIdle(std::function<void()> idle) { idleWork() = std::move(idle); }
+
+void dialogIdle() {
+  if (idleWork()) idleWork()();
+}
 
 std::string sessionBusAddress() {
   if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
@@ -169,7 +185,12 @@ PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name
   guint watch = g_bus_watch_name_on_connection(bus, kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
                                                onVanished, &waiting, nullptr);
   gulong closed = g_signal_connect(bus, "closed", G_CALLBACK(onClosed), &waiting);
+  GSource* idle = g_timeout_source_new(kDialogIdleMs);
+  g_source_set_callback(idle, onIdle, nullptr, nullptr);
+  g_source_attach(idle, context);
   if (!waiting.answered) g_main_loop_run(waiting.loop);
+  g_source_destroy(idle);
+  g_source_unref(idle);
   g_signal_handler_disconnect(bus, closed);
   g_bus_unwatch_name(watch);
   g_dbus_connection_signal_unsubscribe(bus, subscription);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace pf {
@@ -21,6 +22,13 @@ struct PortalAnswer {
 // Why a dialog was not shown goes to the log ("[Save] ...").
 PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name,
                                const std::filesystem::path& folder);
+
+// What the window does while a save dialog is open, about every kDialogIdleMs: it answers the
+// desktop (which would otherwise call it frozen) and shows its picture again. Saving blocks the
+// game until the dialog closes; an empty function (the default, and headless) does nothing.
+inline constexpr int kDialogIdleMs = 50;
+void setDialogIdle(std::function<void()> idle);
+void dialogIdle();
 
 // The session bus address: $DBUS_SESSION_BUS_ADDRESS, else the user bus socket
 // ($XDG_RUNTIME_DIR/bus) when it exists; empty when there is none. Never starts a bus.

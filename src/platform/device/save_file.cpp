@@ -1,6 +1,7 @@
 #include "platform/device/save_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -114,6 +115,12 @@ DialogAnswer runDialog(const std::vector<std::string>& args) {
   std::string out;
   char buf[512];
   for (;;) {
+    // While the dialog is open the window keeps answering its desktop.
+    pollfd ready{pipeFd[0], POLLIN, 0};
+    if (::poll(&ready, 1, kDialogIdleMs) == 0) {
+      dialogIdle();
+      continue;
+    }
     ssize_t n = ::read(pipeFd[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
