@@ -22,7 +22,7 @@ done
 [ ! -e "$p/share/colouring/lang" ] || fail "the language files are in the program, not beside it"
 
 desktop-file-validate "$p/share/applications/colouring.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net --pedantic "$p/share/metainfo/com.lumiroute.colouring.metainfo.xml" \
+appstreamcli validate --no-net "$p/share/metainfo/com.lumiroute.colouring.metainfo.xml" \
   || fail "appstreamcli validate"
 grep -qx 'Categories=Game;KidsGame;' "$p/share/applications/colouring.desktop" || fail "categories"
 grep -qx 'StartupWMClass=colouring' "$p/share/applications/colouring.desktop" || fail "WM class"

@@ -1,10 +1,10 @@
 // The save-file operation: hands bytes to the user under a suggested name.
 //
-// On a desktop with a display the user picks the place in the desktop's own save dialog: the
-// desktop portal's, else zenity's (or kdialog's on KDE). Where no dialog can be shown the file goes
-// into the user's pictures folder under a name that never replaces an existing file. A run with a
-// redirected storage root (`--data DIR`) keeps it under DIR/Pictures, and tests point it at a
-// folder of their own; both write without asking.
+// On a desktop with a display the user picks the place in the desktop's own save dialog
+// (zenity, or kdialog on KDE). Where no dialog can be shown the file goes into the user's
+// pictures folder under a name that never replaces an existing file. A run with a redirected
+// storage root (`--data DIR`) keeps it under DIR/Pictures, and tests point it at a folder of
+// their own; both write without asking. The desktop portal's dialog is asked before zenity's.
 #pragma once
 
 #include <cstdint>
