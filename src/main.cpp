@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   hooks.createRoot = app::createRoot;
   hooks.addDumpState = app::addDumpState;
   hooks.addScriptCommands = app::addScriptCommands;
+  hooks.loadArt = app::loadArt;
   return pf::launch(argc, argv, hooks, pf::runWindow);
 }

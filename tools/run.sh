@@ -4,7 +4,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-install_missing_packages
-configure_build build
+# Only what building and playing need; the tests and benchmarks stay out of this build.
+install_missing_packages play
+configure_build build -DBUILD_TESTING=OFF
 build build --target colouring
 exec "$REPO/build/colouring" "$@"

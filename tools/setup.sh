@@ -5,18 +5,23 @@
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
-# Packages named in tools/packages.txt (comments and blank lines dropped).
+# Packages named in tools/packages.txt (comments and blank lines dropped): `play` for those of
+# the [play] sections (building and playing), `all` for those and the [test] ones.
 wanted_packages() {
-  sed -e 's/#.*//' -e 's/[[:space:]]//g' "$REPO/tools/packages.txt" | grep -v '^$'
+  local set="${1:-all}"
+  sed -e 's/#.*//' -e 's/[[:space:]]//g' "$REPO/tools/packages.txt" | grep -v '^$' |
+    awk -v want="$set" '/^\[.*\]$/ { section = $0; next }
+      want == "all" || section != "[test]" { print }'
 }
 
+# install_missing_packages [play|all]   (default: all)
 install_missing_packages() {
   local missing=() pkg
   while read -r pkg; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$pkg")
     fi
-  done < <(wanted_packages)
+  done < <(wanted_packages "${1:-all}")
   if [ "${#missing[@]}" -eq 0 ]; then
     return 0
   fi

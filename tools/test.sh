@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-install_missing_packages
+install_missing_packages all
 
 # No audio device and no display are needed by the tests.
 export SDL_AUDIODRIVER=dummy
@@ -19,14 +19,15 @@ if ! bash "$REPO/tools/format.sh" --check; then
 fi
 
 echo "== Normal build (build/)"
-configure_build build -DCOLOURING_TESTS=ON -DCOLOURING_BENCH=ON
+configure_build build -DBUILD_TESTING=ON -DCOLOURING_TESTS=ON -DCOLOURING_BENCH=ON
 build build
 if ! (cd "$REPO/build" && ctest --output-on-failure --no-tests=error -j "$JOBS"); then
   failed+=("tests (build/)")
 fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/)"
-configure_build build-asan -DCOLOURING_SANITIZE=ON -DCOLOURING_TESTS=ON -DCOLOURING_BENCH=OFF
+configure_build build-asan -DCOLOURING_SANITIZE=ON -DBUILD_TESTING=ON -DCOLOURING_TESTS=ON \
+  -DCOLOURING_BENCH=OFF
 build build-asan
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$REPO/tools/lsan.supp"

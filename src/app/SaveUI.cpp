@@ -11,12 +11,14 @@
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/device/print.h"
 #include "platform/device/save_file.h"
+#include "platform/display/graphics.h"
 #include "platform/display/renderer.h"
 #include "platform/log.h"
 #include "platform/media/image_encode.h"
 #include "platform/runtime.h"
 #include "platform/stage/stage.h"
 #include "platform/text/text_field.h"
+#include "platform/time/time.h"
 
 SaveUI::SaveUI() {
   addFrameScript(1, [this] {
@@ -162,9 +164,38 @@ void printShowScreen(pf::MovieClip& root) {
   job.send();
 }
 
+void cameraFlash(pf::MovieClip& root) {
+  if (auto* old = root.getChildByName(kFlashName)) {
+    pf::Tween::killTweensOf(old);
+    root.removeChild(old);
+  }
+  double w = 1024, h = 768;
+  if (pf::Stage* st = root.stage()) {
+    w = st->stageWidth();
+    h = st->stageHeight();
+  }
+  auto flash = std::make_shared<pf::Sprite>();
+  flash->setName(kFlashName);
+  flash->setMouseEnabled(false);
+  flash->graphics().beginFill(0xFFFFFF, 1);
+  flash->graphics().drawRect(0, 0, w, h);
+  flash->graphics().endFill();
+  flash->setAlpha(kFlashAlpha);
+  root.addChild(flash);
+  pf::TweenVars fade;
+  fade.alpha = 0;
+  pf::Sprite* raw = flash.get();
+  fade.onComplete = [raw] {
+    if (auto* parent = raw->parent()) parent->removeChild(raw);
+  };
+  pf::Tween::to(raw, kFlashSeconds, fade);
+}
+
 void saveShowScreen(pf::MovieClip& root) {
   hooks::click();
   pf::BitmapDataPtr snapshot = captureShowScreen(root);
   std::vector<uint8_t> jpeg = pf::encodeJpeg(*snapshot, 85);
-  pf::saveFile(jpeg, "image.jpg");
+  // A flash tells the child the picture was taken; a save that did not happen (cancelled or
+  // failed, logged by saveFile) shows none.
+  if (pf::saveFile(jpeg, "image.jpg").outcome == pf::SaveOutcome::Stored) cameraFlash(root);
 }

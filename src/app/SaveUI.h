@@ -35,5 +35,11 @@ class SaveUI : public pf::MovieClip {
 pf::BitmapDataPtr captureShowScreen(pf::MovieClip& root);
 // The print button: the captured screen as one page on the default printer.
 void printShowScreen(pf::MovieClip& root);
-// The camera button: the captured screen as a JPEG file the user keeps.
+// The camera button: the captured screen as a JPEG file the user keeps, then a camera flash
+// when it was stored.
 void saveShowScreen(pf::MovieClip& root);
+// A white flash over the whole stage (the child `flashMC` of the root) that fades out.
+void cameraFlash(pf::MovieClip& root);
+inline constexpr const char* kFlashName = "flashMC";
+inline constexpr double kFlashAlpha = 0.85;
+inline constexpr double kFlashSeconds = 0.4;

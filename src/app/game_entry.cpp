@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/Main.h"
@@ -22,12 +24,50 @@
 
 namespace app {
 
+namespace {
+
+bool& artLoaded() {
+  static bool loaded = false;
+  return loaded;
+}
+
+}  // namespace
+
+std::optional<std::string> loadArt() {
+  namespace fs = std::filesystem;
+  const fs::path dir = pf::assetsDirectory();
+  const std::string help =
+      " Reinstall the game, or set COLOURING_ASSETS to the folder that holds its art.";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec))
+    return "the game's art is missing: there is no folder " + dir.string() + "." + help;
+  // Every art file must be readable before any is loaded, so that a broken installation gives
+  // this one message rather than a screen of unknown symbols.
+  int files = 0;
+  fs::recursive_directory_iterator it(dir, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code kind;
+    if (it->path().extension() != ".svg" || !it->is_regular_file(kind)) continue;
+    if (!std::ifstream(it->path(), std::ios::binary).good())
+      return "the game's art cannot be read: " + it->path().string() + "." + help;
+    ++files;
+  }
+  if (ec) return "the game's art folder " + dir.string() + " cannot be read: " + ec.message() + ".";
+  if (files == 0) return "the game's art is missing: " + dir.string() + " holds no art." + help;
+  if (!artLoaded()) {
+    pf::SymbolLibrary::instance().loadDirectory(dir.string());
+    artLoaded() = true;
+  }
+  if (!pf::SymbolLibrary::instance().has("Main"))
+    return "the game's art in " + dir.string() + " has no main screen (symbol Main)." + help;
+  return std::nullopt;
+}
+
 std::shared_ptr<pf::MovieClip> createRoot() {
   auto& library = pf::SymbolLibrary::instance();
-  static bool loaded = false;
-  if (!loaded) {
+  if (!artLoaded()) {
     library.loadDirectory(pf::assetsDirectory().string());
-    loaded = true;
+    artLoaded() = true;
   }
   registerGameClasses();
   PublicData::resetAll();

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
 
 namespace pf {
 class MovieClip;
@@ -11,6 +13,10 @@ class ScriptLanguage;
 }  // namespace pf
 
 namespace app {
+
+// Loads the art of the assets folder once. Returns what is wrong when the game cannot start:
+// the folder is missing, an art file in it cannot be read, or the main screen is not there.
+std::optional<std::string> loadArt();
 
 // The root clip "Main", built from the art symbol "Main" (an empty clip when there is none).
 // Called once the runtime exists, before the clip goes on the stage.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "platform/device/cups_scheduler.h"
 #include "platform/device/print.h"
 #include "platform/device/save_file.h"
+#include "platform/log.h"
 #include "platform/media/djpeg.h"
 
 using nlohmann::json;
@@ -250,6 +252,34 @@ TEST_F(Slots, TheCameraWritesAJpegOfTheStageWithThePicturesColours) {
   run("tap cameraBtn\ntick 1\n");
   EXPECT_TRUE(fs::exists(out / "saved" / "image-2.jpg"));
   EXPECT_EQ(dump()["lastSavedFile"], (out / "saved" / "image-2.jpg").string());
+}
+
+TEST_F(Slots, AStoredPictureFlashesTheScreenAndAFailedSaveDoesNot) {
+  auto flash = [&] { return main().getChildByName(kFlashName); };
+  pf::setSaveFolderForTests(out / "saved");
+  run("tap showBtn\ntick 1\ntap cameraBtn\n");
+  ASSERT_NE(flash(), nullptr);
+  // On top of everything, covering the stage, and fading.
+  EXPECT_EQ(main().getChildIndex(flash()), main().numChildren() - 1);
+  EXPECT_FALSE(flash()->mouseEnabled());
+  pf::Rect r = flash()->getBounds(&main());
+  EXPECT_EQ(r, (pf::Rect{0, 0, 1024, 768}));
+  run("wait 200\n");
+  ASSERT_NE(flash(), nullptr);
+  EXPECT_GT(flash()->alpha(), 0);
+  EXPECT_LT(flash()->alpha(), kFlashAlpha);
+  run("wait 300\n");
+  EXPECT_EQ(flash(), nullptr);
+  // The file holds the screen, not the flash.
+  ASSERT_TRUE(fs::exists(out / "saved" / "image.jpg"));
+
+  // A folder that cannot be made: the save fails, says why in the log, and nothing flashes.
+  std::ofstream(out / "taken") << "a file where the folder would go";
+  pf::setSaveFolderForTests(out / "taken" / "saved");
+  pf::clearLog();
+  run("tap cameraBtn\ntick 1\n");
+  EXPECT_EQ(flash(), nullptr);
+  EXPECT_TRUE(pf::logContains("[Save] failed: cannot write into")) << "no reason in the log";
 }
 
 TEST_F(Slots, PrintWithoutAPrinterDoesNothingAndTheShowScreenGoesOn) {

@@ -20,14 +20,23 @@ namespace pf {
 std::string usageText() {
   return "usage: colouring [--size WxH] [--data DIR] [--demo FILE [--out DIR]]\n"
          "       colouring --headless --script FILE [--out DIR] [--size WxH] [--data DIR]\n"
+         "       colouring --version | --help\n"
          "\n"
          "  --headless     run without a window on a virtual clock (needs --script)\n"
          "  --script FILE  the script to run headless (see docs/driver.md)\n"
          "  --demo FILE    play a script in the window in real time, then go on playing\n"
          "  --out DIR      where screenshots and dumps go (default: the current folder)\n"
-         "  --size WxH     window size in pixels (default 1024x768)\n"
-         "  --data DIR     keep every stored file under DIR instead of the usual places\n";
+         "  --size WxH     window size in pixels (default: 4:3, up to 1024x768, fitting the\n"
+         "                 screen; 1024x768 headless)\n"
+         "  --data DIR     keep every stored file under DIR instead of the usual places\n"
+         "  --version      print the version and exit\n";
 }
+
+#ifndef COLOURING_VERSION
+#define COLOURING_VERSION "0"
+#endif
+
+std::string versionText() { return std::string("colouring ") + COLOURING_VERSION + "\n"; }
 
 namespace {
 
@@ -63,6 +72,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--script") o.script = v;
@@ -71,11 +82,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (a == "--data") o.data = v;
       if (a == "--size" && !parseSize(v, o.width, o.height))
         return fail("--size: '" + v + "' is not WIDTHxHEIGHT (e.g. 800x600)");
+      if (a == "--size") o.sizeGiven = true;
     } else {
       return fail("unknown argument '" + a + "'");
     }
   }
-  if (o.help) return r;
+  if (o.help || o.version) return r;
   if (o.headless && o.script.empty()) return fail("--headless needs --script FILE");
   if (!o.headless && !o.script.empty()) return fail("--script is for --headless runs");
   if (o.headless && !o.demo.empty()) return fail("--demo plays in the window, not --headless");
@@ -103,6 +115,13 @@ int runHeadless(const LaunchOptions& options, const GameHooks& hooks) {
   // go to the output folder.
   const char* saveDir = std::getenv("COLOURING_SAVE_DIR");
   if (!storageRootOverride() && !(saveDir && *saveDir)) setSaveFolderForTests(options.out);
+  if (hooks.loadArt) {
+    if (auto err = hooks.loadArt()) {
+      std::fprintf(stderr, "colouring: %s
+", err->c_str());
+      return 1;
+    }
+  }
   HeadlessBackend backend(options.width, options.height);
   if (hooks.addDumpState) backend.setDumpHook(hooks.addDumpState);
   ScriptLanguage language = ScriptLanguage::builtin();
@@ -126,6 +145,10 @@ int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& wi
   const LaunchOptions& o = cl.options;
   if (o.help) {
     std::fputs(usageText().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::fputs(versionText().c_str(), stdout);
     return 0;
   }
   if (!o.data.empty()) setStorageRoot(o.data);

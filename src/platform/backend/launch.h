@@ -24,6 +24,10 @@ struct GameHooks {
   std::function<void(nlohmann::json&)> addDumpState;
   // Game-specific script commands.
   std::function<void(ScriptLanguage&)> addScriptCommands;
+  // Loads the game's art before anything is shown. Returns what is wrong when the game cannot
+  // start without it (art missing or unreadable): the run then ends with that message and
+  // exit code 1.
+  std::function<std::optional<std::string>()> loadArt;
 };
 
 struct LaunchOptions {
@@ -33,8 +37,10 @@ struct LaunchOptions {
   std::filesystem::path out = ".";
   int width = 1024;  // --size WxH: window size in pixels
   int height = 768;
+  bool sizeGiven = false;      // --size was given (else the window fits the screen)
   std::filesystem::path data;  // --data DIR: root of every storage place
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedCommandLine {
@@ -45,6 +51,8 @@ struct ParsedCommandLine {
 // Arguments after the program name.
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
+// "colouring VERSION" and a line end, for --version.
+std::string versionText();
 
 // Builds the game's root clip (named "Main"), puts it on the stage and starts its timeline.
 // A root that cannot be built is logged and replaced by an empty clip: the game goes on.
@@ -56,7 +64,7 @@ int runHeadless(const LaunchOptions& options, const GameHooks& hooks);
 using WindowRunner = std::function<int(const LaunchOptions&, const GameHooks&)>;
 
 // The whole of main(): parses the command line, sets the storage root and runs the headless
-// driver or `window`. Usage errors exit with 2.
+// driver or `window`. Usage errors exit with 2; --help and --version print and exit with 0.
 int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& window);
 
 }  // namespace pf

@@ -4,23 +4,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <tuple>
 
+#include "platform/art/symbol_library.h"
 #include "platform/backend/script_driver.h"
 #include "platform/backend/sdl_sound.h"
 #include "platform/backend/steady_clock.h"
+#include "platform/device/portal_file_chooser.h"
+#include "platform/display/bitmap.h"
 #include "platform/display/clip.h"
 #include "platform/display/renderer.h"
 #include "platform/log.h"
 #include "platform/media/silent_sound.h"
 #include "platform/runtime.h"
+#include "platform/storage/paths.h"
 
 namespace pf {
 namespace {
 
-constexpr double kWheelZoomStep = 1.1;  // zoom factor of one wheel notch
+constexpr double kWheelZoomStep = 1.1;                 // zoom factor of one wheel notch
+constexpr int kFirstWidth = 1024, kFirstHeight = 768;  // the largest first window (4:3)
+constexpr int kMinWidth = 480, kMinHeight = 360;       // the smallest window
+// Room for the window manager's frame until the real frame is known.
+constexpr int kFrameAllowanceW = 8, kFrameAllowanceH = 48;
+constexpr int kIconSize = 64;
+
+// The largest 4:3 size, at most the first window's, that fits `w` x `h`.
+std::pair<int, int> fit43(int w, int h) {
+  int width = std::min({kFirstWidth, w, h * 4 / 3});
+  width = std::max(width, kMinWidth);
+  return {width, width * 3 / 4};
+}
+
+// Drivers that show nothing anyone can see. SDL falls back to "offscreen" by itself when no
+// display is reachable; "dummy" runs only when SDL_VIDEODRIVER asks for it (the tests do).
+bool invisibleDriver(const char* name) {
+  return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
 
 // The desktop key map (docs/keys.md). Modifier keys on their own map to nothing.
 std::optional<AppKey> appKeyFor(SDL_Keycode key, Uint16 mod) {
@@ -64,6 +89,8 @@ class SdlWindow : public ScriptHost {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
+  // Starts SDL's video on a display someone can see (or the dummy driver that tests ask for),
+  // loads the art and opens the window. False after telling the player why not.
   bool open();
   // One pass of the loop: input, time, picture, then sleep until the next frame or timer is
   // due (or input arrives).
@@ -93,6 +120,10 @@ class SdlWindow : public ScriptHost {
 
  private:
   void close();
+  void fatal(const std::string& message);
+  void fitFrameToScreen();
+  void setIcon();
+  void toggleFullscreen();
   void iterate(std::optional<double> wakeAt);
   void handle(const SDL_Event& e);
   void handleWindowEvent(const SDL_WindowEvent& w);
@@ -112,6 +143,9 @@ class SdlWindow : public ScriptHost {
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
   bool sdlStarted_ = false;
+  bool visibleDisplay_ = false;    // a real display (a message box can be shown there)
+  bool frameFitted_ = false;       // the first window was checked against its real frame
+  SDL_Rect windowed_{0, 0, 0, 0};  // place and size before full screen
   bool closed_ = false;
   bool needsPresent_ = true;  // the screen lost its picture (exposed, reset): show it again
   bool mouseDown_ = false;
@@ -128,13 +162,39 @@ bool SdlWindow::open() {
   // Touches come as touches: mouse events that SDL makes up from them are skipped below, and
   // the mouse does not pretend to be a finger.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    devLog(std::string("[Window] SDL could not start its video: ") + SDL_GetError());
+  // Without a display named in the environment there is nothing to try (and SDL's probing
+  // would only add its own complaints to the message).
+  auto named = [](const char* var) { return std::getenv(var) && *std::getenv(var); };
+  bool tryVideo = named("SDL_VIDEODRIVER") || named("DISPLAY") || named("WAYLAND_DISPLAY");
+  const bool started = tryVideo && SDL_Init(SDL_INIT_VIDEO) == 0;
+  sdlStarted_ = started;
+  const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+  bool asked = std::getenv("SDL_VIDEODRIVER") && std::strcmp(driver ? driver : "", "dummy") == 0;
+  if (!started || (invisibleDriver(driver) && !asked)) {
+    std::string why = started || !tryVideo ? "" : std::string(" (") + SDL_GetError() + ")";
+    std::fprintf(stderr,
+                 "colouring: no display: neither X11 nor Wayland can be reached%s. Start it in "
+                 "a desktop session, or use --headless --script FILE.\n",
+                 why.c_str());
     return false;
   }
-  sdlStarted_ = true;
-  window_ = SDL_CreateWindow("Colouring", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options_.width, options_.height, SDL_WINDOW_RESIZABLE);
+  visibleDisplay_ = !invisibleDriver(driver);
+  if (hooks_.loadArt) {
+    if (auto err = hooks_.loadArt()) {
+      fatal(*err);
+      return false;
+    }
+  }
+
+  int w0 = options_.width, h0 = options_.height;
+  SDL_Rect usable;
+  if (!options_.sizeGiven && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    std::tie(w0, h0) = fit43(usable.w - kFrameAllowanceW, usable.h - kFrameAllowanceH);
+  } else if (options_.sizeGiven) {
+    frameFitted_ = true;  // the size asked for is kept
+  }
+  window_ = SDL_CreateWindow("Colouring Book", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w0,
+                             h0, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     devLog(std::string("[Window] the window could not be opened: ") + SDL_GetError());
     return false;
@@ -145,6 +205,19 @@ bool SdlWindow::open() {
     devLog(std::string("[Window] no SDL renderer: ") + SDL_GetError());
     return false;
   }
+  // A save dialog holds the game up: meanwhile the window answers the desktop's pings, shows
+  // its last picture where the dialog uncovers it, and drops the taps meant for the game.
+  setDialogIdle([this] {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    if (texture_) {
+      SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
+      SDL_RenderPresent(sdlRenderer_);
+    }
+  });
+  // After the renderer: making one may make the window anew, which forgets its minimum size.
+  SDL_SetWindowMinimumSize(window_, std::min(kMinWidth, w0), std::min(kMinHeight, h0));
+  setIcon();
   arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
 
@@ -163,7 +236,87 @@ bool SdlWindow::open() {
   return true;
 }
 
+void SdlWindow::fatal(const std::string& message) {
+  std::fprintf(stderr, "colouring: %s\n", message.c_str());
+  if (!visibleDisplay_) return;
+  // A sentence of its own in the box (on standard error it follows "colouring: ").
+  std::string sentence = message;
+  if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] -= 'a' - 'A';
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Colouring Book", sentence.c_str(), window_);
+}
+
+// The first window was sized with room for a typical frame; once the window manager has framed
+// it, a frame that still does not fit the usable area (panels left out) shrinks the window.
+void SdlWindow::fitFrameToScreen() {
+  if (frameFitted_) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+  frameFitted_ = true;
+  SDL_Rect usable;
+  int index = SDL_GetWindowDisplayIndex(window_);
+  if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &usable) != 0) return;
+  int w = 0, h = 0, x = 0, y = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_GetWindowPosition(window_, &x, &y);
+  bool fits = w + left + right <= usable.w && h + top + bottom <= usable.h;
+  bool inside = x - left >= usable.x && y - top >= usable.y &&
+                x + w + right <= usable.x + usable.w && y + h + bottom <= usable.y + usable.h;
+  if (fits && inside) return;
+  // SDL centred the window without its frame: shrink it if need be and centre the whole frame.
+  if (!fits) {
+    std::tie(w, h) = fit43(usable.w - left - right, usable.h - top - bottom);
+    SDL_SetWindowSize(window_, w, h);
+  }
+  SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - w) / 2,
+                        usable.y + top + (usable.h - top - bottom - h) / 2);
+}
+
+// The game's icon (the same drawing as the menu's) on the window, for task bars and switchers.
+void SdlWindow::setIcon() {
+  std::filesystem::path file = assetsDirectory() / "icon" / "colouring.svg";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    devLog("[Window] no window icon: " + file.string() + " is missing");
+    return;
+  }
+  SymbolLibrary library;
+  auto doc = library.createDocument(file.string());
+  auto size = library.documentSize(file.string());
+  if (!doc || !size || size->width <= 0 || size->height <= 0) return;
+  BitmapData pixels(kIconSize, kIconSize, true, 0x00000000);
+  pixels.draw(*doc, Matrix::scale(kIconSize / size->width, kIconSize / size->height), nullptr,
+              nullptr, true);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  for (int y = 0; y < kIconSize; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < kIconSize; ++x) row[x] = pixels.getPixel32(x, y);  // straight ARGB
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+void SdlWindow::toggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  }
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    devLog(std::string("[Window] full screen could not be switched: ") + SDL_GetError());
+    return;
+  }
+  // Back in a window, ask for the old place and size again: without a window manager nothing
+  // else tells SDL that the window never left them.
+  if (full && windowed_.w > 0) {
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  }
+}
+
 void SdlWindow::close() {
+  setDialogIdle({});
   root_.reset();
   soundScope_.reset();
   sound_.reset();  // before the runtime, to which it posts
@@ -289,6 +442,11 @@ void SdlWindow::handle(const SDL_Event& e) {
     }
     case SDL_KEYDOWN: {
       if (e.key.repeat) break;
+      // F11 belongs to the window, not to the game.
+      if (e.key.keysym.sym == SDLK_F11) {
+        toggleFullscreen();
+        break;
+      }
       auto key = appKeyFor(e.key.keysym.sym, e.key.keysym.mod);
       if (!key) break;
       bool notPrevented = stage.appKey(*key, int(e.key.keysym.sym));
@@ -323,6 +481,7 @@ void SdlWindow::handleWindowEvent(const SDL_WindowEvent& w) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       needsPresent_ = true;
+      fitFrameToScreen();
       break;
     case SDL_WINDOWEVENT_LEAVE:
       if (!mouseDown_) runtime_->stage().pointerLeave();

@@ -1,6 +1,7 @@
 #include "platform/device/save_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/device/portal_file_chooser.h"
 #include "platform/log.h"
 #include "platform/storage/paths.h"
 
@@ -113,6 +115,12 @@ DialogAnswer runDialog(const std::vector<std::string>& args) {
   std::string out;
   char buf[512];
   for (;;) {
+    // While the dialog is open the window keeps answering its desktop.
+    pollfd ready{pipeFd[0], POLLIN, 0};
+    if (::poll(&ready, 1, kDialogIdleMs) == 0) {
+      dialogIdle();
+      continue;
+    }
     ssize_t n = ::read(pipeFd[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
@@ -133,6 +141,10 @@ DialogAnswer runDialog(const std::vector<std::string>& args) {
 bool haveDisplay() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
 
 DialogAnswer askWhere(const fs::path& suggested) {
+  PortalAnswer portal =
+      askPortalSaveFile("Save the picture", suggested.filename().string(), suggested.parent_path());
+  if (portal.kind == PortalAnswer::Chosen) return {DialogAnswer::Chosen, portal.path};
+  if (portal.kind == PortalAnswer::Cancelled) return {DialogAnswer::Cancelled, {}};
   const std::string desktop = env("XDG_CURRENT_DESKTOP");
   std::vector<std::vector<std::string>> dialogs = {
       {"zenity", "--file-selection", "--save", "--confirm-overwrite",

@@ -4,7 +4,7 @@
 // (zenity, or kdialog on KDE). Where no dialog can be shown the file goes into the user's
 // pictures folder under a name that never replaces an existing file. A run with a redirected
 // storage root (`--data DIR`) keeps it under DIR/Pictures, and tests point it at a folder of
-// their own; both write without asking.
+// their own; both write without asking. The desktop portal's dialog is asked before zenity's.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,13 @@
 
 #include "platform/log.h"
 
+#ifndef COLOURING_DATA_FROM_BIN
+#define COLOURING_DATA_FROM_BIN "../share/colouring"
+#endif
+#ifndef COLOURING_BUILD_DIR
+#define COLOURING_BUILD_DIR ""
+#endif
+
 namespace pf {
 namespace {
 
@@ -41,17 +48,17 @@ void setStorageRoot(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path assetsDirectory() {
+  namespace fs = std::filesystem;
+  if (const char* a = std::getenv("COLOURING_ASSETS"); a && *a) return a;
   std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    std::filesystem::path next = exe.parent_path() / "assets";
-    if (std::filesystem::is_directory(next, ec)) return next;
-  }
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  fs::path bin = ec ? fs::path() : exe.parent_path();
 #ifdef COLOURING_SOURCE_ASSETS
-  return COLOURING_SOURCE_ASSETS;
-#else
-  return std::filesystem::current_path() / "assets";
+  // Only the program of the build folder, which was never installed, uses the source tree.
+  if (!bin.empty() && fs::equivalent(bin, COLOURING_BUILD_DIR, ec)) return COLOURING_SOURCE_ASSETS;
 #endif
+  if (bin.empty()) return fs::current_path(ec) / COLOURING_DATA_FROM_BIN;
+  return (bin / COLOURING_DATA_FROM_BIN).lexically_normal();
 }
 
 }  // namespace pf

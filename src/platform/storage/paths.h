@@ -22,8 +22,10 @@ std::optional<std::filesystem::path> storageRootOverride();
 // default places.
 void setStorageRoot(const std::filesystem::path& dir);
 
-// The assets folder: `assets/` next to the executable when there is one (an installed game),
-// else the source tree's assets folder (a development build).
+// The assets folder (art, sounds, language files): $COLOURING_ASSETS when set; else, for the
+// program of the build folder, the source tree's; else the installed one, found relative to the
+// program (`../share/colouring` beside its `bin/`), so an installed tree can be moved. The
+// folder may be missing: the game checks it before it starts.
 std::filesystem::path assetsDirectory();
 
 }  // namespace pf

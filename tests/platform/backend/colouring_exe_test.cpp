@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -26,6 +27,7 @@ namespace {
 struct RunResult {
   int exitCode = -1;
   std::string err;
+  std::string out;
 };
 
 std::string readAll(const std::filesystem::path& p) {
@@ -35,15 +37,22 @@ std::string readAll(const std::filesystem::path& p) {
   return ss.str();
 }
 
-// Runs the game with `args`; its standard error is captured. No display is needed: SDL uses
-// its dummy video and audio drivers.
-RunResult runColouring(const testing::TempDir& dir, std::vector<std::string> args) {
+// Runs the game with `args`; its standard output and error are captured. No display is
+// needed: SDL uses its dummy video and audio drivers. `change` sets ("NAME=VALUE") or removes
+// ("NAME") environment variables after that.
+RunResult runColouring(const testing::TempDir& dir, std::vector<std::string> args,
+                       const std::vector<std::string>& change = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0 && std::strncmp(*e, "SDL_AUDIODRIVER=", 16))
       env.push_back(*e);
   env.push_back("SDL_VIDEODRIVER=dummy");
   env.push_back("SDL_AUDIODRIVER=dummy");
+  for (const std::string& c : change) {
+    std::string name = c.substr(0, c.find('='));
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
+    if (c.find('=') != std::string::npos) env.push_back(c);
+  }
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -54,9 +63,11 @@ RunResult runColouring(const testing::TempDir& dir, std::vector<std::string> arg
   argv.push_back(nullptr);
 
   std::string errFile = (dir / "stderr.txt").string();
+  std::string outFile = (dir / "stdout.txt").string();
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   RunResult r;
@@ -70,6 +81,7 @@ RunResult runColouring(const testing::TempDir& dir, std::vector<std::string> arg
   waitpid(pid, &status, 0);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.err = readAll(errFile);
+  r.out = readAll(outFile);
   return r;
 }
 
@@ -196,6 +208,69 @@ TEST(ColouringExe, DemoPlaysTheScriptInTheWindow) {
   ASSERT_FALSE(j.is_discarded());
   EXPECT_GE(j["frames"].get<int>(), 4);
 }
+
+TEST(ColouringExe, VersionPrintsTheProjectsVersion) {
+  testing::TempDir dir;
+  RunResult r = runColouring(dir, {"--version"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("colouring ") + COLOURING_VERSION + "\n");
+}
+
+TEST(ColouringExe, WithoutADisplayTheWindowSaysSoAndEnds) {
+  testing::TempDir dir;
+  // No X11, no Wayland, and no driver asked for: SDL would fall back to its offscreen driver.
+  RunResult r = runColouring(dir, {"--data", (dir / "data").string()},
+                             {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("colouring: no display"), std::string::npos) << r.err;
+  // A broken display connection ends the same way.
+  r = runColouring(dir, {"--data", (dir / "data").string()},
+                   {"SDL_VIDEODRIVER", "DISPLAY=:93", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("colouring: no display"), std::string::npos) << r.err;
+}
+
+struct BadArt {
+  const char* name;
+  const char* files;     // art files copied from the game's assets ("" for none)
+  bool window;           // the window (dummy video driver) rather than a headless run
+  const char* expected;  // part of the one message
+};
+
+void PrintTo(const BadArt& c, std::ostream* os) { *os << c.name; }
+
+class ColouringExeArt : public ::testing::TestWithParam<BadArt> {};
+
+TEST_P(ColouringExeArt, EndsWithOneMessageAndExitCodeOne) {
+  const BadArt& c = GetParam();
+  testing::TempDir dir;
+  std::filesystem::path art = dir / "art";
+  if (std::string(c.name) != "NoFolder") std::filesystem::create_directories(art / "pictures");
+  if (*c.files)
+    std::filesystem::copy_file(std::filesystem::path(COLOURING_SOURCE_ASSETS) / c.files,
+                               art / c.files);
+  writeScript(dir / "s.txt", "wait 6000\nscreenshot shot\n");
+  std::vector<std::string> args = {"--data", (dir / "data").string(), "--out",
+                                   (dir / "out").string()};
+  if (!c.window) args.insert(args.end(), {"--headless", "--script", (dir / "s.txt").string()});
+  RunResult r = runColouring(dir, args, {"COLOURING_ASSETS=" + art.string(), "DISPLAY"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.rfind("colouring: the game's art", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message: " << r.err;
+  EXPECT_NE(r.err.find(art.string()), std::string::npos) << "the message names the folder";
+  EXPECT_EQ(r.err.find("[Art]"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out/shot.png")) << "the game played on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Art, ColouringExeArt,
+    ::testing::Values(BadArt{"NoFolder", "", false,
+                             "the game's art is missing: there is no folder"},
+                      BadArt{"EmptyFolder", "", false, "the game's art is missing"},
+                      BadArt{"NoMainScreen", "pictures/pic01.svg", false, "has no main screen"},
+                      BadArt{"EmptyFolderInTheWindow", "", true, "the game's art is missing"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace pf

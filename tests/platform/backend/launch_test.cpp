@@ -127,9 +127,12 @@ TEST(StorageRoot, IsTheXdgDataHomeUnlessARunRedirectsIt) {
   EXPECT_EQ(storageRoot(), "/home/player/.local/share");
 }
 
-TEST(AssetsDirectory, IsTheSourceTreesWhenNoneLiesNextToTheProgram) {
-  // The test program has no assets/ beside it.
+TEST(AssetsDirectory, IsTheSourceTreesForAProgramOfTheBuildFolderUnlessTheVariableSaysOtherwise) {
+  // The test program lives in the build folder, which was never installed.
+  ScopedEnv unset("COLOURING_ASSETS", nullptr);
   EXPECT_EQ(assetsDirectory(), std::filesystem::path(COLOURING_SOURCE_ASSETS));
+  ScopedEnv set("COLOURING_ASSETS", "/opt/art");
+  EXPECT_EQ(assetsDirectory(), "/opt/art");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The save-file operation: never replaces a file it did not ask about, follows the desktop's
-// dialog (here a stand-in dialog program on PATH) and writes nothing when it is cancelled.
+// dialog (a stand-in portal on a bus of the test's own, and a stand-in dialog program on PATH)
+// and writes nothing when it is cancelled.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/device/fake_portal.h"
 #include "platform/device/save_file.h"
 #include "platform/storage/paths.h"
 
@@ -77,6 +79,9 @@ class SaveFile : public ::testing::Test {
     env.unset("WAYLAND_DISPLAY");
     env.set("HOME", (dir / "home").string());
     env.set("XDG_CONFIG_HOME", (dir / "home" / ".config").string());
+    // No desktop portal unless a test starts its own.
+    env.unset("DBUS_SESSION_BUS_ADDRESS");
+    env.unset("XDG_RUNTIME_DIR");
   }
 };
 
@@ -149,5 +154,71 @@ TEST_F(SaveFile, WithoutADisplayItGoesIntoThePicturesFolderOfUserDirs) {
   EXPECT_EQ(b.path, dir / "home" / "Bilder" / "image-2.jpg");
   EXPECT_EQ(read(a.path), "1");
 }
+
+// The portal first, then the dialog programs, then the pictures folder.
+struct Chain {
+  const char* name;
+  bool bus, portal;
+  guint32 response;      // the portal's answer
+  const char* zenity;    // the dialog program's script, or null for none on PATH
+  const char* expected;  // where the file goes, under the test folder ("" when nowhere)
+  bool portalAsked, zenityAsked;
+};
+
+void PrintTo(const Chain& c, std::ostream* os) { *os << c.name; }
+
+class SaveChain : public SaveFile, public ::testing::WithParamInterface<Chain> {};
+
+TEST_P(SaveChain, AsksTheFirstDialogThatAnswers) {
+  const Chain& c = GetParam();
+  fakeDialog(c.zenity ? std::string("echo asked > '") + (dir / "zenity-asked").string() + "'\n" +
+                            c.zenity
+                      : "exit 127");
+  if (!c.zenity) fs::remove(dir / "bin" / "zenity");
+  fs::create_directories(dir / "home" / "Pictures");
+  std::optional<testportal::Bus> bus;
+  std::optional<testportal::Portal> portal;
+  if (c.bus) {
+    bus.emplace();
+    if (bus->address().empty()) GTEST_SKIP() << "dbus-daemon (dbus-daemon) could not start";
+    env.set("DBUS_SESSION_BUS_ADDRESS", bus->address());
+    if (c.portal) {
+      portal.emplace(bus->address(),
+                     testportal::Exchange{c.response, "file://" + (dir / "portal.jpg").string()});
+      ASSERT_TRUE(portal->running());
+    }
+  }
+  pf::SaveResult r = pf::saveFile(bytes("jpeg"), "image.jpg");
+  if (std::string(c.expected).empty()) {
+    EXPECT_EQ(r.outcome, pf::SaveOutcome::Cancelled);
+    EXPECT_TRUE(fs::is_empty(dir / "home" / "Pictures"));
+    EXPECT_FALSE(fs::exists(dir / "portal.jpg"));
+  } else {
+    EXPECT_EQ(r.outcome, pf::SaveOutcome::Stored);
+    EXPECT_EQ(r.path, dir / c.expected);
+    EXPECT_EQ(read(dir / c.expected), "jpeg");
+  }
+  EXPECT_EQ(fs::exists(dir / "zenity-asked"), c.zenityAsked);
+  if (portal) {
+    testportal::Exchange e = portal->exchange();
+    EXPECT_EQ(e.calls, c.portalAsked ? 1 : 0);
+    EXPECT_EQ(e.currentName, "image.jpg");
+    EXPECT_EQ(e.currentFolder, (dir / "home" / "Pictures").string());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, SaveChain,
+    ::testing::Values(Chain{"PortalChooses", true, true, 0, "echo /nowhere.jpg", "portal.jpg", true,
+                            false},
+                      Chain{"PortalCancelled", true, true, 1, "echo /nowhere.jpg", "", true, false},
+                      Chain{"PortalEndsOtherwiseThenZenity", true, true, 2,
+                            "echo \"$HOME/../zenity.jpg\"", "home/../zenity.jpg", true, true},
+                      Chain{"BusWithoutPortalThenZenity", true, false, 0,
+                            "echo \"$HOME/../zenity.jpg\"", "home/../zenity.jpg", false, true},
+                      Chain{"NoBusThenZenityCancels", false, false, 0, "exit 1", "", false, true},
+                      Chain{"NoDialogAtAllThenThePicturesFolder", false, false, 0, nullptr,
+                            "home/Pictures/image.jpg", false, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
