@@ -117,8 +117,7 @@ int runHeadless(const LaunchOptions& options, const GameHooks& hooks) {
   if (!storageRootOverride() && !(saveDir && *saveDir)) setSaveFolderForTests(options.out);
   if (hooks.loadArt) {
     if (auto err = hooks.loadArt()) {
-      std::fprintf(stderr, "colouring: %s
-", err->c_str());
+      std::fprintf(stderr, "colouring: %s\n", err->c_str());
       return 1;
     }
   }
