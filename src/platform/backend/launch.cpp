@@ -30,6 +30,11 @@ std::string usageText() {
 
 namespace {
 
+LaunchOptions& currentOptions() {
+  static LaunchOptions o;
+  return o;
+}
+
 bool parseSize(const std::string& s, int& w, int& h) {
   size_t x = s.find('x');
   if (x == std::string::npos) return false;
@@ -42,6 +47,9 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }
 
 }  // namespace
+
+const LaunchOptions& launchOptions() { return currentOptions(); }
+void setLaunchOptions(const LaunchOptions& options) { currentOptions() = options; }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine r;

@@ -37,6 +37,10 @@ struct LaunchOptions {
   bool help = false;
 };
 
+// The options of this run as the launcher parsed them (defaults before launch()).
+const LaunchOptions& launchOptions();
+void setLaunchOptions(const LaunchOptions& options);
+
 struct ParsedCommandLine {
   LaunchOptions options;
   std::optional<std::string> error;
