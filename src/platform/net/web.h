@@ -79,3 +79,14 @@ void clearOpenedAddresses();
 void setLaunchOutsidePrograms(bool launch);
 
 }  // namespace pf::net
+
+namespace pf {
+class Runtime;
+}
+
+namespace pf::net {
+// Called by a runtime as it ends: its requests are dropped, and when it is the last one the
+// worker thread stops and is joined.
+void runtimeEnding(Runtime* runtime, bool last);
+
+}  // namespace pf::net
