@@ -1,5 +1,6 @@
 // The game's executable: a window, or a headless script run (see docs/driver.md).
 #include "app/game_entry.h"
+#include "config/BuildSettings.h"
 #include "platform/backend/launch.h"
 #include "platform/backend/sdl_window.h"
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv) {
   hooks.createRoot = app::createRoot;
   hooks.addDumpState = app::addDumpState;
   hooks.addScriptCommands = app::addScriptCommands;
+  hooks.useServices = config::setServicesBase;
   return pf::launch(argc, argv, hooks, pf::runWindow);
 }

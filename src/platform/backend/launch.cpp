@@ -3,6 +3,7 @@
 #include "platform/device/save_file.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>
@@ -10,22 +11,28 @@
 #include "platform/backend/headless.h"
 #include "platform/backend/script_driver.h"
 #include "platform/display/clip.h"
+#include "platform/extensions/extension.h"
 #include "platform/log.h"
+#include "platform/net/web.h"
 #include "platform/stage/stage.h"
 #include "platform/storage/paths.h"
 
 namespace pf {
 
 std::string usageText() {
-  return "usage: colouring [--size WxH] [--data DIR] [--demo FILE [--out DIR]]\n"
+  return "usage: colouring [--size WxH] [--data DIR] [--services BASE] [--demo FILE [--out DIR]]\n"
          "       colouring --headless --script FILE [--out DIR] [--size WxH] [--data DIR]\n"
+         "                 [--services BASE]\n"
          "\n"
          "  --headless     run without a window on a virtual clock (needs --script)\n"
          "  --script FILE  the script to run headless (see docs/driver.md)\n"
          "  --demo FILE    play a script in the window in real time, then go on playing\n"
          "  --out DIR      where screenshots and dumps go (default: the current folder)\n"
          "  --size WxH     window size in pixels (default 1024x768)\n"
-         "  --data DIR     keep every stored file under DIR instead of the usual places\n";
+         "  --data DIR     keep every stored file under DIR instead of the usual places\n"
+         "  --services BASE  every publisher address under BASE (https, or http to a loopback\n"
+         "                 host; default: $COLOURING_SERVICES, else the build's settings).\n"
+         "                 A headless run without it has its network off\n";
 }
 
 namespace {
@@ -70,12 +77,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size") {
+    } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size" ||
+               a == "--services") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--script") o.script = v;
       if (a == "--demo") o.demo = v;
       if (a == "--out") o.out = v;
       if (a == "--data") o.data = v;
+      if (a == "--services") o.services = v;
       if (a == "--size" && !parseSize(v, o.width, o.height))
         return fail("--size: '" + v + "' is not WIDTHxHEIGHT (e.g. 800x600)");
     } else {
@@ -106,6 +115,17 @@ std::shared_ptr<MovieClip> installRoot(Stage& stage, const GameHooks& hooks) {
 }
 
 int runHeadless(const LaunchOptions& options, const GameHooks& hooks) {
+  setLaunchOptions(options);
+  // A headless run reaches no service unless it was given one, and never starts an outside
+  // program: addresses the game opens are only recorded (the dump's "opened").
+  bool wasOnline = net::online();
+  if (options.services.empty()) net::setOnline(false);
+  net::setLaunchOutsidePrograms(false);
+  net::clearOpenedAddresses();
+  struct RestoreNetwork {
+    bool online;
+    ~RestoreNetwork() { net::setOnline(online); }
+  } restore{wasOnline};
   // A headless run never opens a dialog: without --data, saved pictures go to the output folder.
   if (!storageRootOverride()) setSaveFolderForTests(options.out);
   HeadlessBackend backend(options.width, options.height);
@@ -134,8 +154,24 @@ int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& wi
     return 0;
   }
   if (!o.data.empty()) setStorageRoot(o.data);
-  if (o.headless) return runHeadless(o, hooks);
-  return window(o, hooks);
+  LaunchOptions run = o;
+  if (run.services.empty())
+    if (const char* env = std::getenv("COLOURING_SERVICES"); env && *env) run.services = env;
+  if (!run.services.empty()) {
+    bool taken = hooks.useServices ? hooks.useServices(run.services)
+                                   : net::secureAddress(run.services + "/");
+    if (!taken) {
+      std::fprintf(stderr,
+                   "colouring: --services: '%s' is neither https nor http to a loopback host\n",
+                   run.services.c_str());
+      return 2;
+    }
+  }
+  setLaunchOptions(run);
+  registerDesktopExtensions();
+  if (run.headless) return runHeadless(run, hooks);
+  net::setLaunchOutsidePrograms(true);
+  return window(run, hooks);
 }
 
 }  // namespace pf

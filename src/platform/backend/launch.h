@@ -24,6 +24,9 @@ struct GameHooks {
   std::function<void(nlohmann::json&)> addDumpState;
   // Game-specific script commands.
   std::function<void(ScriptLanguage&)> addScriptCommands;
+  // Points the game's publisher addresses at one base (--services / COLOURING_SERVICES);
+  // false refuses the base (not https, nor http to a loopback host).
+  std::function<bool(const std::string& base)> useServices;
 };
 
 struct LaunchOptions {
@@ -34,6 +37,9 @@ struct LaunchOptions {
   int width = 1024;  // --size WxH: window size in pixels
   int height = 768;
   std::filesystem::path data;  // --data DIR: root of every storage place
+  // --services BASE (or COLOURING_SERVICES): base of every publisher address. A headless run
+  // without one has its network off.
+  std::string services;
   bool help = false;
 };
 
