@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ads/AdMobManager.h"
+#include "app/LeaveUi.h"
 #include "app/LoadingMsg.h"
 #include "app/SaveUI.h"
 #include "app/SelectUI.h"
@@ -82,8 +84,10 @@ void Main::frame1() {
       loc->locText(field, key, maxLines, reg, caseMode);
     };
   }
-  // The advert manager, the promotion client, the rate prompt and the
-  // interstitial service are created here as their parts arrive.
+  // The advert manager and the shell's promotion hooks.
+  startAdverts();
+  // The rate prompt is created here once rating is part of the game.
+  startInterstitialService();
   if (pf::Stage* st = stage()) {
     st->setAlignTopLeft(true);
     st->setScaleMode(pf::ScaleMode::ExactFit);
@@ -102,6 +106,7 @@ void Main::frame1() {
     interstitialSkip = 1;
   });
   timerPreloader->start();
+  createLeaveUi();
   if (!preloaderTickId_)
     preloaderTickId_ =
         addEventListener(pf::ev::ENTER_FRAME, [this](pf::Event&) { preloaderTick(); });
@@ -158,9 +163,10 @@ void Main::onStartEnd() {
   if (!playBtn) return;
   playBtn->on(pf::ev::CLICK, "play", [this](pf::Event&) {
     shell::hidePrivacyBar();
-    // Without advert support the advert before play is skipped.
-    hooks::click();
-    initGame();
+    advertBeforePlay([this] {
+      hooks::click();
+      initGame();
+    });
   });
 }
 
@@ -392,7 +398,7 @@ void Main::menu() {
 
 void Main::showScreen() {
   hooks::click();
-  // The interstitial advert of the show screen is requested here once adverts are there.
+  interstitialAtShow();
   gotoAndStop(4);
   zoomHome();
   setDrawInput(false);

@@ -1,6 +1,7 @@
 #include "app/registry.h"
 
 #include "app/ButtonClips.h"
+#include "app/LeaveUi.h"
 #include "app/Main.h"
 #include "app/SaveUI.h"
 #include "app/SelectUI.h"
@@ -22,5 +23,6 @@ void registerGameClasses() {
   lib.registerClass("PenBar", [] { return std::make_shared<PenBar>(); });
   lib.registerClass("TipBar", [] { return std::make_shared<TipBar>(); });
   registerButtonClips();
+  registerLeaveUiClips();
   lib.registerClass("LangBoxHolder", [] { return std::make_shared<LangBoxHolder>(); });
 }

@@ -3,14 +3,15 @@
 #include "platform/device/save_file.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <nlohmann/json.hpp>
 
 #include "platform/backend/headless.h"
 #include "platform/backend/script_driver.h"
 #include "platform/display/clip.h"
+#include "platform/extensions/ads_desktop.h"
 #include "platform/extensions/extension.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
@@ -32,7 +33,8 @@ std::string usageText() {
          "  --data DIR     keep every stored file under DIR instead of the usual places\n"
          "  --services BASE  every publisher address under BASE (https, or http to a loopback\n"
          "                 host; default: $COLOURING_SERVICES, else the build's settings).\n"
-         "                 A headless run without it has its network off\n";
+         "                 A headless run without it has its network off\n"
+         "  --ads MODE     the stand-in advert services: on, nofill or off (default off)\n";
 }
 
 namespace {
@@ -78,13 +80,16 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size" ||
-               a == "--services") {
+               a == "--services" || a == "--ads") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--script") o.script = v;
       if (a == "--demo") o.demo = v;
       if (a == "--out") o.out = v;
       if (a == "--data") o.data = v;
       if (a == "--services") o.services = v;
+      if (a == "--ads" && !parseAdsMode(v))
+        return fail("--ads: '" + v + "' is not on, nofill or off");
+      if (a == "--ads") o.ads = v;
       if (a == "--size" && !parseSize(v, o.width, o.height))
         return fail("--size: '" + v + "' is not WIDTHxHEIGHT (e.g. 800x600)");
     } else {
@@ -169,6 +174,7 @@ int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& wi
   }
   setLaunchOptions(run);
   registerDesktopExtensions();
+  registerDesktopAdServices(parseAdsMode(o.ads).value_or(AdsMode::Off));
   if (run.headless) return runHeadless(run, hooks);
   net::setLaunchOutsidePrograms(true);
   return window(run, hooks);

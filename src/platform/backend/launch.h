@@ -41,6 +41,8 @@ struct LaunchOptions {
   // without one has its network off.
   std::string services;
   bool help = false;
+  // --ads on|nofill|off: the desktop stand-ins of the advert services (docs/services.md)
+  std::string ads = "off";
 };
 
 // The options of this run as the launcher parsed them (defaults before launch()).

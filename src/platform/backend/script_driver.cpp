@@ -473,7 +473,10 @@ void ScriptDriver::endProgram(const std::string& why) {
 
 DisplayObject* ScriptDriver::resolve(const std::string& path) const {
   MovieClip* root = host_.root();
-  return root ? findByPath(root, path) : nullptr;
+  DisplayObject* o = root ? findByPath(root, path) : nullptr;
+  // Dialogs and adverts put on the stage itself are reached by their own names.
+  if (!o) o = findByPath(&host_.runtime().stage(), path);
+  return o;
 }
 
 namespace {
