@@ -15,6 +15,8 @@
 #include "canvas/PublicData.h"
 #include "canvas/SeBar.h"
 #include "canvas/hooks.h"
+#include "com/lumiroute/LumiRoute.h"
+#include "config/BuildSettings.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/log.h"
 #include "platform/media/sound.h"
@@ -84,6 +86,8 @@ void Main::frame1() {
       loc->locText(field, key, maxLines, reg, caseMode);
     };
   }
+  // The promotion client (once per run: it registers and restores its cached list).
+  LumiRoute::init(config::gameKey());
   // The advert manager and the shell's promotion hooks.
   startAdverts();
   // The rate prompt is created here once rating is part of the game.
@@ -152,6 +156,7 @@ void Main::init() {
     for (int i = 0; i < 10; ++i)
       PublicData::drawRecordArr.push_back(std::make_shared<SlotRecord>());
   shell::initSoundButton(getChildByName("soundBtn"));
+  wireButton("moreBtn", [this] { btnLinkHandler(); });
 }
 
 void Main::frame2() {

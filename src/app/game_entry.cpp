@@ -10,6 +10,8 @@
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
+#include "com/lumiroute/DumpState.h"
+#include "com/lumiroute/LumiRoute.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/script_driver.h"
@@ -33,6 +35,7 @@ std::shared_ptr<pf::MovieClip> createRoot() {
   PublicData::resetAll();
   // A new root is a new run: it begins with music and effects on.
   SoundManager::releaseInstance();
+  LumiRoute::reset();
   ColorBar::currColor = 0xFFFF00;
   auto root = std::make_shared<Main>();
   // Defined now, started once it is on the stage: its first frame sets the stage up.
@@ -96,6 +99,7 @@ std::optional<pf::Point> hitPoint(pf::Stage& stage, pf::DisplayObject& region) {
 void addDumpState(nlohmann::json& dump) {
   using nlohmann::json;
   dump["curDrawId"] = PublicData::curDrawId;
+  lumi::addDumpState(dump);
   if (auto* loc = LocalizationGAMETITLE::instance; loc && loc->langNow()) {
     const LocLanguage& l = *loc->langNow();
     dump["language"] = {{"iconLabel", l.iconLabel}, {"short", l.short_}, {"long", l.long_}};

@@ -10,6 +10,7 @@
 #include "canvas/PenBar.h"
 #include "canvas/SeBar.h"
 #include "canvas/TipBar.h"
+#include "com/lumiroute/BannerSlot.h"
 #include "localization/McComboBox.h"
 #include "platform/art/symbol_library.h"
 
@@ -23,6 +24,7 @@ void registerGameClasses() {
   lib.registerClass("PenBar", [] { return std::make_shared<PenBar>(); });
   lib.registerClass("TipBar", [] { return std::make_shared<TipBar>(); });
   registerButtonClips();
+  registerLumirouteClasses();
   registerLeaveUiClips();
   lib.registerClass("LangBoxHolder", [] { return std::make_shared<LangBoxHolder>(); });
 }

@@ -6,6 +6,7 @@
 #include "app/SoundManager.h"
 #include "canvas/ColorBar.h"
 #include "canvas/PublicData.h"
+#include "com/lumiroute/LumiRoute.h"
 
 // Each of these is filled in by the step that brings its part of the game.
 namespace shell {
@@ -30,6 +31,6 @@ void initPalette() {
   if (auto* m = PublicData::main.get())
     if (auto* bar = pf::findAs<ColorBar>(m, "controlBar.cBar")) bar->init();
 }
-void openMoreGames() {}
+void openMoreGames() { LumiRoute::showMoreGamesApp(PublicData::main.get()); }
 
 }  // namespace shell

@@ -86,8 +86,24 @@ class LumiRoute {
   // The click operation handed to the more-games screen.
   static void moreAppSendClick(const GameInfo& gi);
 
-  // Forgets every class-level state (tests and the start of a fresh run only).
-  static void resetForTests();
+  // A banner thumbnail was tapped: "bannerClicked", the click report, the store page.
+  static void bannerThumbClicked(Frame1& thumb);
+
+  // --- the banner's state, for the dump and tests
+  static const nlohmann::json& dataLoaded();      // the set on screen (null: none)
+  static const nlohmann::json& dataNextLoaded();  // the pending set (null: none)
+  static const std::vector<std::shared_ptr<Frame1>>& icons();
+  static const std::vector<std::shared_ptr<Frame1>>& iconsNext();
+  static pf::MovieClip* bannerMc();  // the carousel clip, once made
+  static pf::Sprite* back();         // the built banner's holder, or null
+  static int iconInxNow();           // the carousel's current entry
+  static const std::vector<std::string>& bannerAlreadySendedImpressions();
+  static StorageInstalledGames* installedGames();
+  // The installed-games list as the requests send it.
+  static std::string istalledGames();
+
+  // Forgets every class-level state: the next init starts afresh (a new root is a new run).
+  static void reset();
 
  private:
   friend struct LumiRouteAccess;
