@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "com/lumiroute/LumiRoute.h"
 #include "config/BuildSettings.h"
+#include "platform/extensions/ads_desktop.h"
 #include "platform/extensions/interstitial_service.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -30,6 +31,9 @@ constexpr int kPromotionPriority = 10;
 void Main::startAdverts() {
   pf::Stage* st = stage();
   if (!adMob && st) {
+    // A new root clip is a new run of the game: its advert count starts again.
+    AdMobManager::resetRun();
+    pf::TestAdvert::remove();
     using config::setting;
     // The players are children: every request is marked as directed at them.
     adMob = std::make_shared<AdMobManager>(
