@@ -67,18 +67,16 @@ AdMobManager::AdMobManager(pf::Stage& stage, const std::string& androidBannerId,
     return;
   }
   ext_->init(androidBannerId, iosBannerId);
-  ext_->addEventListener(pf::AdNetwork::FAILED_TO_RECEIVE, [this](pf::Event& e) {
-    onFailedReceiveAd(static_cast<pf::AdNetworkEvent&>(e));
-  });
-  ext_->addEventListener(pf::AdNetwork::RECEIVED, [this](pf::Event& e) {
-    onReceiveAd(static_cast<pf::AdNetworkEvent&>(e));
-  });
-  ext_->addEventListener(pf::AdNetwork::SCREEN_PRESENTED,
-                         [this](pf::Event&) { onScreenPresented(); });
-  ext_->addEventListener(pf::AdNetwork::SCREEN_DISMISSED,
-                         [this](pf::Event&) { onScreenDismissed(); });
-  ext_->addEventListener(pf::AdNetwork::LEAVE_APPLICATION,
-                         [this](pf::Event&) { onLeaveApplication(); });
+  auto listen = [this](const char* type, std::function<void(pf::Event&)> fn) {
+    extListeners_.push_back(ext_->addEventListener(type, std::move(fn)));
+  };
+  listen(pf::AdNetwork::FAILED_TO_RECEIVE,
+         [this](pf::Event& e) { onFailedReceiveAd(static_cast<pf::AdNetworkEvent&>(e)); });
+  listen(pf::AdNetwork::RECEIVED,
+         [this](pf::Event& e) { onReceiveAd(static_cast<pf::AdNetworkEvent&>(e)); });
+  listen(pf::AdNetwork::SCREEN_PRESENTED, [this](pf::Event&) { onScreenPresented(); });
+  listen(pf::AdNetwork::SCREEN_DISMISSED, [this](pf::Event&) { onScreenDismissed(); });
+  listen(pf::AdNetwork::LEAVE_APPLICATION, [this](pf::Event&) { onLeaveApplication(); });
   ext_->setChildDirectedTreatment(isChildDirected);
   // The players are children: never a personalised advert.
   ext_->setNonPersonalisedAds(true);
@@ -100,7 +98,8 @@ AdMobManager::~AdMobManager() {
   if (app_ && pf::Runtime::exists() && &pf::Runtime::instance().application() == app_)
     for (auto id : appListeners_) app_->removeEventListener(id);
   if (timer_) timer_->stop();
-  if (ext_) ext_->dispose();
+  if (ext_)
+    for (auto id : extListeners_) ext_->removeEventListener(id);
 }
 
 bool AdMobManager::isSupported() const { return ext_ != nullptr; }

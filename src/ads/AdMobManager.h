@@ -136,5 +136,6 @@ class AdMobManager : public pf::EventDispatcher {
   double _additionalHeight = 8;
   pf::Application* app_ = nullptr;
   std::vector<pf::ListenerId> appListeners_;
+  std::vector<pf::ListenerId> extListeners_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
