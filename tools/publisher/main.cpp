@@ -615,6 +615,10 @@ int main(int argc, char** argv) {
     lastActivity = nowMs();
   });
   publisher.install(server);
+  // Enough workers for a game's bursts (registration, lists, a screen of icons) while kept-alive
+  // connections hold theirs.
+  server.set_tcp_nodelay(true);
+  server.new_task_queue = [] { return new httplib::ThreadPool(32); };
 
   int port = opts.port;
   if (port == 0) {

@@ -238,6 +238,9 @@ class Net {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = false;
       multi_ = curl_multi_init();
+      // Like a browser: a few connections per host, the other transfers wait for one and
+      // reuse it (a burst of a dozen connects overflows a small server's accept queue).
+      curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 4L);
     }
     worker_ = std::thread([this] { run(); });
   }
