@@ -90,7 +90,8 @@ void Main::frame1() {
   LumiRoute::init(config::gameKey());
   // The advert manager and the shell's promotion hooks.
   startAdverts();
-  // The rate prompt is created here once rating is part of the game.
+  // The rate prompt, where the advert manager reports support.
+  createRatePrompt();
   startInterstitialService();
   if (pf::Stage* st = stage()) {
     st->setAlignTopLeft(true);
@@ -159,9 +160,7 @@ void Main::init() {
   wireButton("moreBtn", [this] { btnLinkHandler(); });
 }
 
-void Main::frame2() {
-  // The rate prompt is asked here once adverts and rating are part of the game.
-}
+void Main::frame2() { askRatePrompt(); }
 
 void Main::onStartEnd() {
   auto* playBtn = pf::findByPath(this, "startUI.playBtn");

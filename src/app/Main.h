@@ -14,6 +14,7 @@
 
 class AdMobManager;
 class LeaveUi;
+class RatePrompt;
 class LoadingMsg;
 class LocalizationGAMETITLE;
 namespace pf {
@@ -62,6 +63,8 @@ class Main : public pf::MovieClip {
   bool chartBoostInterstitial = false;
   bool chartboostMuteSound = false;
   bool LumiRouteOutClick = false;
+  // The rate prompt, made at start where adverts are supported (MainRating.cpp).
+  std::shared_ptr<RatePrompt> ratePrompt;
 
   // The game's string catalogue, made on the first frame, and its locText: every screen writes
   // its texts through it (field, key, maximum lines, register, case mode).
@@ -95,6 +98,8 @@ class Main : public pf::MovieClip {
   void onPromotionClick();
   void onPromotionDismissed();
   void onceAtNextActivation(const std::string& key, std::function<void()> fn);
+  void createRatePrompt();
+  void askRatePrompt();
   template <class F>
   void later(double ms, F fn);
 

@@ -60,7 +60,7 @@ void PrivacyPolicy::release() {
 PrivacyPolicy::PrivacyPolicy() { setName("privacy"); }
 
 PrivacyPolicy::~PrivacyPolicy() {
-  if (upStage_ && stageUpId_) upStage_->removeEventListener(stageUpId_);
+  if (auto st = upStage_.lock()) st->removeEventListener(stageUpId_);
 }
 
 pf::TextField* PrivacyPolicy::field() const { return child<pf::TextField>("txt"); }
@@ -200,7 +200,7 @@ void PrivacyPolicy::updText(const std::optional<std::string>& text, bool clean) 
 double PrivacyPolicy::scrollFraction() const {
   pf::TextField* tf = field();
   if (!tf || _txtYm == _txtYs) return 0;  // nothing to scroll
-  return (tf->y() - _txtYs) / double(_txtYm - _txtYs);
+  return (tf->y() - _txtYs) / double(_txtYm - _txtYs) + 0.0;
 }
 
 void PrivacyPolicy::placeKnob() {
@@ -257,7 +257,7 @@ void PrivacyPolicy::show(pf::DisplayObject* parent) {
   if (!_inited) {
     _inited = true;
     addEventListener(pf::ev::MOUSE_DOWN, [this](pf::Event& e) { hndDown(e); });
-    upStage_ = st;
+    upStage_ = st->weak_from_this();
     stageUpId_ = st->addEventListener(pf::ev::MOUSE_UP, [this](pf::Event&) { hndUp(); });
   }
   st->addChild(shared_from_this());

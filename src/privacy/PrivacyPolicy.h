@@ -102,5 +102,5 @@ class PrivacyPolicy : public pf::MovieClip {
   std::string shownOffline_;  // the offline message as shown, to tell it from a policy
   pf::TextFormat artFormat_;  // the policy's format as the art has it
   pf::ListenerId stageUpId_ = 0;
-  pf::Stage* upStage_ = nullptr;
+  std::weak_ptr<pf::DisplayObject> upStage_;
 };

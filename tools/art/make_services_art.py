@@ -103,7 +103,7 @@ def privacy_svg():
         f'<path d="M205,92 l12,-12 M212,110 l18,0 M205,128 l12,12" stroke="{ORANGE}" '
         f'stroke-width="5" stroke-linecap="round"/>',
         '</g>',
-        field("txt", "policy-txt", -410, -340, 740, 670, 20, "Privacy Policy", baseline=-316.62),
+        field("txt", "policy-txt", -410, -340, 740, 670, 20, "Privacy Policy", baseline=-316.9),
         # The scroll bar: a track and the knob (origin at its middle).
         f'<path d="{rr(380, -296, 20, 626, 10)}" fill="#ffe9cc" stroke="{INK}" stroke-width="3"/>',
         '<g data-clip="" inkscape:label="btnScroll" id="policy-btnScroll" '

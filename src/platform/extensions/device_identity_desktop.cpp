@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "config/build_settings_values.h"
+#include "platform/extensions/rate_prompt_desktop.h"
 #include "platform/log.h"
 #include "platform/storage/files.h"
 
@@ -69,6 +70,7 @@ std::shared_ptr<ExtensionContext> makeDesktopDeviceIdentity(std::string key,
 void registerDesktopExtensions() {
   registerExtension(kDeviceIdentityExtension,
                     [] { return makeDesktopDeviceIdentity(COLOURING_SETTING_PUBLISHER_KEY); });
+  registerDesktopRatePrompt();
 }
 
 }  // namespace pf
