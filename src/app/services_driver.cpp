@@ -59,6 +59,13 @@ void addScriptCommands(pf::ScriptLanguage& language) {
                     throw pf::ScriptFailure("days: N must be a whole number of days");
                   pf::moveCalendar(long(n));
                 }});
+  // The game never asks the consent-zone service; a run asks it as a caller would, on the
+  // root clip, and the bar shows if the service says so.
+  language.add({"consent-zone", {{}}, [](pf::ScriptDriver& d, const pf::ScriptCommand&) {
+                  pf::MovieClip* root = d.host().root();
+                  if (!root) throw pf::ScriptFailure("consent-zone: the game has no root");
+                  PrivacyPolicy::INS()->EUzone(root);
+                }});
 }
 
 }  // namespace services

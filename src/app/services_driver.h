@@ -15,7 +15,8 @@ namespace services {
 void resetRun();
 // "ratePrompt", "privacy" and "consentBar" (docs/driver.md).
 void addDumpState(nlohmann::json& dump);
-// "days N": the calendar the rate prompt reads moves by N days.
+// "days N": the calendar the rate prompt reads moves by N days; "consent-zone": asks the
+// consent-zone service as a caller of the dormant check would.
 void addScriptCommands(pf::ScriptLanguage& language);
 
 }  // namespace services

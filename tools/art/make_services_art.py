@@ -48,11 +48,12 @@ def panel(x, y, w, h, r=40):
     ])
 
 
-def button(ident, label, w, h, top, face, size, text):
-    """A pill button whose origin is its centre, with a label field `txt`."""
+def button(ident, label, w, h, top, face, size, text, at):
+    """A pill button whose origin is its centre, with a label field `txt`, placed at `at`."""
     x, y = -w / 2, -h / 2
     return "\n".join([
-        f'<g data-clip="" inkscape:label="{label}" id="{ident}">',
+        f'<g data-clip="" inkscape:label="{label}" id="{ident}" '
+        f'transform="translate({at[0]:g},{at[1]:g})">',
         f'<path d="{rr(x, y + 6, w, h, h / 2)}" fill="{top}" stroke="{INK}" stroke-width="3.5" '
         f'stroke-linejoin="round"/>',
         f'<path d="{rr(x, y, w, h, h / 2)}" fill="{face}" stroke="{INK}" stroke-width="3.5" '
@@ -131,16 +132,16 @@ def privacy_svg():
         '<g data-clip="" inkscape:label="link" id="bar-link">',
         f'<rect x="0" y="-5" width="150" height="40" fill="{CREAM}"/>',
         '</g>',
-        '<g transform="translate(370,100)">',
-        '<g data-clip="" inkscape:label="btnOk" id="bar-btnOk">',
+        '<g data-clip="" inkscape:label="btnOk" id="bar-btnOk" transform="translate(370,100)">',
         f'<path d="{rr(-62, -24, 124, 48, 24)}" fill="#2b8431" stroke="{INK}" stroke-width="3" '
         f'transform="translate(0,5)"/>',
         f'<path d="{rr(-62, -27, 124, 48, 24)}" fill="#43b649" stroke="{INK}" stroke-width="3"/>',
         f'<path d="{rr(-44, -22, 60, 7, 3.5)}" fill="#ffffff" opacity="0.4"/>',
-        '<g inkscape:label="txt" id="bar-btnOk-holder">',
-        field("txt", "bar-btnOk-txt", -56, -25, 112, 44, 28, "OKAY", fill="#ffffff",
-              anchor="middle", bold=True, baseline=7),
-        '</g>',
+        # The label's holder puts the top of its box on the centre line's half height, as the
+        # bar's text fitting centres on half the field's own height.
+        '<g inkscape:label="txt" id="bar-btnOk-holder" transform="translate(0,-25)">',
+        field("txt", "bar-btnOk-txt", -56, 0, 112, 44, 28, "OKAY", fill="#ffffff",
+              anchor="middle", bold=True, baseline=32),
         '</g>',
         '</g>',
         '</g>',
@@ -171,16 +172,12 @@ def rate_svg():
         field("message", "rate-message", -270, -74, 540, 92, 26,
               "Rate and/or Comment this game if you like it!", anchor="middle",
               baseline=-40),
-        '<g transform="translate(0,62)">',
-        button("rate-rateBtn", "rateBtn", 340, 66, "#2b8431", "#43b649", 32, "Rate Now"),
-        '</g>',
-        '<g transform="translate(-142,148)">',
-        button("rate-laterBtn", "laterBtn", 250, 54, "#2467a8", "#3d98e6", 24, "Not Now"),
-        '</g>',
-        '<g transform="translate(142,148)">',
+        button("rate-rateBtn", "rateBtn", 340, 66, "#2b8431", "#43b649", 32, "Rate Now",
+               (0, 62)),
+        button("rate-laterBtn", "laterBtn", 250, 54, "#2467a8", "#3d98e6", 24, "Not Now",
+               (-142, 148)),
         button("rate-neverBtn", "neverBtn", 250, 54, "#6d5a91", "#9a86c2", 24,
-               "Don't ask again"),
-        '</g>',
+               "Don't ask again", (142, 148)),
         '</g>',
         '</g>',
         '</svg>',
