@@ -11,7 +11,9 @@
 #include "platform/net/web.h"
 #include "platform/runtime.h"
 #include "platform/stage/stage.h"
+#include "platform/storage/local_store.h"
 #include "platform/storage/paths.h"
+#include "platform/text/text_field.h"
 #include "promo_fixture.h"
 
 using nlohmann::json;
@@ -207,6 +209,33 @@ TEST_F(MoreGamesList, ShortListsStayOrStopAtTheirBottomLimit) {
     }
     app->hide();
   }
+}
+
+TEST_F(MoreGamesList, ShowingFollowsALanguageChosenInTheGame) {
+  list(3);
+  auto text = [&](const std::string& path) {
+    return pf::findAs<pf::TextField>(view().skin(), path)->text();
+  };
+  auto install = [&] {
+    return pf::findAs<pf::TextField>(view().rows()[0].mc.get(), "btnInstall.txt")->text();
+  };
+  EXPECT_EQ(text("mcHead.txt"), "MORE GAMES");
+  EXPECT_EQ(install(), "INSTALL");
+  app->hide();
+  // The player picks French in the game: the stored choice changes.
+  auto rec = pf::LocalRecord::getLocal("localization");
+  rec->setString("loc", "FR");
+  rec->flush();
+  app->show(&rt->stage());
+  EXPECT_EQ(text("mcHead.txt"), "PLUS DE JEUX");
+  EXPECT_EQ(install(), "INSTALLER");
+  EXPECT_EQ(pf::findAs<pf::TextField>(view().rows()[0].mc.get(), "featured.txt")->text(),
+            "NOUVEAU");
+  rec->setString("loc", "EN");
+  rec->flush();
+  app->hide();
+  app->show(&rt->stage());
+  EXPECT_EQ(text("mcHead.txt"), "MORE GAMES");
 }
 
 }  // namespace
