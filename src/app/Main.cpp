@@ -445,7 +445,13 @@ void Main::selectColorBack() {
   hooks::refreshColor();
 }
 
-void Main::btnLinkHandler() { shell::openMoreGames(); }
+// A more-games button: the banner slot stays hidden while the list is up (until it is
+// dismissed); without a list to show nothing opens.
+void Main::btnLinkHandler() {
+  hooks::click();
+  if (adMob) adMob->setVisibility(false);
+  shell::openMoreGames();
+}
 
 void Main::activateSound(bool activate) {
   // The preloader has no sound to mute or restore.
