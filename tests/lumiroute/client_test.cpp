@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "com/lumiroute/BannerSlot.h"
 #include "com/lumiroute/MoreGamesApp.h"
 #include "com/lumiroute/View.h"
 #include "com/lumiroute/construct/Frame1.h"
@@ -447,6 +448,44 @@ TEST_F(PromoTest, ANewPendingSetReplacesTheOlderThumbnails) {
   LumiRoute::hide();
   wait(100);
   EXPECT_EQ(LumiRoute::iconsNext().size(), 3u);
+}
+
+TEST_F(PromoTest, BannerSlotMeasuresItselfAndAsksForItsBanner) {
+  init();
+  struct Case {
+    double w, h;
+    const char* type;
+    json cont;  // cont_x, cont_y, cont_width, cont_height, thumb_size
+  } cases[] = {
+      {390, 150, "horizontal", {10, 10, 371, 132, 121}},
+      {200, 200, "vertical", {12, 7, 176, 190, 62}},  // exactly square counts as vertical
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto parent = std::make_shared<pf::Sprite>();
+    parent->setName("slotParent");
+    auto slot =
+        std::dynamic_pointer_cast<Lumiroute>(pf::SymbolLibrary::instance().create("Lumiroute"));
+    ASSERT_TRUE(slot);
+    parent->addChild(slot);
+    slot->setWidth(c.w);
+    slot->setHeight(c.h);
+    rt->stage().addChild(parent);
+    EXPECT_EQ(slot->type(), c.type);
+    EXPECT_EQ(slot->scaleX(), 1);
+    EXPECT_FALSE(slot->getChildByName("lumiroute_btn")->visible());
+    EXPECT_EQ(LumiRoute::params["type"], c.type);
+    json got = {LumiRoute::params["cont_x"], LumiRoute::params["cont_y"],
+                LumiRoute::params["cont_width"], LumiRoute::params["cont_height"],
+                LumiRoute::params["thumb_size"]};
+    EXPECT_EQ(got, c.cont);
+    EXPECT_EQ(Lumiroute::getInstance(parent.get()), slot.get());
+    wait(100);
+    EXPECT_TRUE(LumiRoute::back());
+    // Off the stage, the banner goes.
+    rt->stage().removeChild(parent.get());
+    EXPECT_FALSE(LumiRoute::back());
+  }
 }
 
 // ------------------------------------------------------------------ bad answers

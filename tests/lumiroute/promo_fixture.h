@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "com/lumiroute/BannerSlot.h"
 #include "com/lumiroute/LumiRoute.h"
 #include "config/BuildSettings.h"
 #include "platform/art/symbol_library.h"
@@ -42,6 +43,7 @@ class FakeIdentity : public pf::ExtensionContext {
 inline void loadArt() {
   auto& lib = pf::SymbolLibrary::instance();
   if (!lib.has("McMoreGamesAppSkin")) lib.loadDirectory(pf::assetsDirectory().string());
+  registerLumirouteClasses();
 }
 
 class PromoTest : public ::testing::Test {
