@@ -184,6 +184,18 @@ void setPending(const json& set) {
   S().iconsNext = makeThumbs(set);
 }
 
+// A game's name as the carousel shows it: the server's text, cut (on a character) where no
+// banner could show more.
+std::string shortName(const std::string& name) {
+  constexpr size_t kMaxChars = 60;
+  size_t chars = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (chars++ == kMaxChars) return name.substr(0, i) + "\xE2\x80\xA6";
+  }
+  return name;
+}
+
 void removeFromParent(pf::DisplayObject* o) {
   if (o && o->parent()) o->parent()->removeChild(o);
 }
@@ -532,7 +544,8 @@ void showCarouselEntry(int step, bool effect) {
   }
   if (auto* t = mc->child<pf::TextField>("txt"))
     LocLUMIROUTE::INS().writeInArea(
-        t, LocalizationBase::applyCase(field(entry, "name"), LocalizationBase::CASE_UP), 1, 15);
+        t, LocalizationBase::applyCase(shortName(field(entry, "name")), LocalizationBase::CASE_UP),
+        1, 15);
   std::string id = std::to_string(intField(entry, "campaign_id")) + "_" +
                    std::to_string(intField(entry, "game_id"));
   auto& sent = S().bannerAlreadySendedImpressions;

@@ -73,7 +73,10 @@ View::View(MoreGamesApp* app, std::function<void(const GameInfo&)> click)
   arrow("btnDown", BTN_SCROLL_SPD);
 }
 
-View::~View() { detachStage(); }
+View::~View() {
+  detachStage();
+  if (auto* p = _skin->parent()) p->removeChild(_skin.get());
+}
 
 void View::placeTexts() {
   LocLUMIROUTE& loc = LocLUMIROUTE::INS();
