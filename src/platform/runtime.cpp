@@ -55,7 +55,7 @@ Runtime::Runtime(RuntimeOptions opts)
 
 Runtime::~Runtime() {
   // Requests of this run deliver nowhere once it ends; the last run stops the network worker.
-  net::runtimeEnding(this, previous_ == nullptr);
+  net::runtimeEnding(this, previous_);
   Tween::clearAll();
   scheduler_.clear();
   // Take the tree down while the runtime still answers instance().

@@ -175,7 +175,8 @@ class Net {
 
   // The runtime is going away: its requests are dropped, and with the last runtime the worker
   // stops (its thread joined), so nothing runs past the end of a run.
-  void runtimeGone(Runtime* rt, bool last) {
+  void runtimeGone(Runtime* rt, Runtime* next) {
+    bool last = next == nullptr;
     std::vector<RequestId> dropped;
     for (auto it = pending_.begin(); it != pending_.end();) {
       if (it->second.runtime == rt || last) {
@@ -187,7 +188,7 @@ class Net {
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (target_ == rt) target_ = nullptr;
+      if (target_ == rt) target_ = next;
       cancels_.insert(cancels_.end(), dropped.begin(), dropped.end());
       if (last) finished_.clear();
     }
@@ -420,8 +421,8 @@ void setOnline(bool on) { Net::get().setOnline(on); }
 bool online() { return Net::get().online(); }
 bool settle(double maxMs) { return Net::get().settle(maxMs); }
 
-void runtimeEnding(Runtime* runtime, bool last) {
-  if (Net::made()) Net::get().runtimeGone(runtime, last);
+void runtimeEnding(Runtime* runtime, Runtime* next) {
+  if (Net::made()) Net::get().runtimeGone(runtime, next);
 }
 
 bool openOutside(const std::string& url) {

@@ -85,8 +85,8 @@ class Runtime;
 }
 
 namespace pf::net {
-// Called by a runtime as it ends: its requests are dropped, and when it is the last one the
-// worker thread stops and is joined.
-void runtimeEnding(Runtime* runtime, bool last);
+// Called by a runtime as it ends: its requests are dropped, completions go to `next` (the
+// runtime that becomes current), and when there is none the worker thread stops and is joined.
+void runtimeEnding(Runtime* runtime, Runtime* next);
 
 }  // namespace pf::net
