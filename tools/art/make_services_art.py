@@ -170,7 +170,7 @@ def rate_svg():
         out.append(star(-120 + i * 60, -102, 24, "#ffd23f", 3.5))
     out += [
         field("message", "rate-message", -270, -74, 540, 92, 26,
-              "Rate and/or Comment this game if you like it!", anchor="middle",
+              "Do you like this game?", anchor="middle",
               baseline=-40),
         button("rate-rateBtn", "rateBtn", 340, 66, "#2b8431", "#43b649", 32, "Rate Now",
                (0, 62)),
