@@ -222,6 +222,26 @@ TEST_F(Policy, DragStopsAtBothLimitsAndTheKnobFollows) {
   st.pointerUpStage(close.x + close.w / 2, close.y + close.h / 2);
 }
 
+TEST_F(Policy, AnEmptyScrollRangePutsTheKnobAtTheTop) {
+  pf::net::setOnline(false);
+  PrivacyPolicy* p = PrivacyPolicy::INS();
+  // A text whose laid-out height makes both limits meet: found by bisecting one line's size.
+  double lo = 10, hi = 1500;
+  for (int i = 0; i < 60 && p->txtYm() != p->txtYs(); ++i) {
+    double size = (lo + hi) / 2;
+    p->updText("<body><span style=\"font-size: " + std::to_string(size) + "px\">Hi</span><br>" +
+                   "<span style=\"font-size: 1px\">" + std::string(3000, 'x') + "</span></body>",
+               false);
+    if (p->txtYm() > p->txtYs())
+      lo = size;  // text too short
+    else
+      hi = size;
+  }
+  ASSERT_EQ(p->txtYm(), p->txtYs());
+  EXPECT_EQ(p->scrollFraction(), 0);
+  EXPECT_EQ(p->getChildByName("btnScroll")->y(), -260);
+}
+
 TEST_F(Policy, LinksLeaveOnlyThroughTheSafeOpenerAndNothingRuns) {
   services::resetRun();  // the game's opener of outside links
   std::string html =
