@@ -11,6 +11,7 @@
 #include "platform/net/web.h"
 #include "platform/runtime.h"
 #include "platform/stage/stage.h"
+#include "platform/storage/files.h"
 #include "platform/storage/local_store.h"
 #include "platform/storage/paths.h"
 #include "platform/text/text_field.h"
@@ -209,6 +210,38 @@ TEST_F(MoreGamesList, ShortListsStayOrStopAtTheirBottomLimit) {
     }
     app->hide();
   }
+}
+
+TEST_F(MoreGamesList, ANewServerListMergesWithWhatIsKnown) {
+  auto entry = [](int c, const char* title, const char* version, int featured) {
+    return json{{"campaign_id", c},
+                {"id_game", 1},
+                {"title", title},
+                {"icon_url", "https://127.0.0.1:9/i.png"},
+                {"icon_last_update", version},
+                {"featured", featured}};
+  };
+  auto send = [&](json games) {
+    app->newGamesListFromServer({{"total", games.size()}, {"games", games}});
+  };
+  send({entry(1, "One", "101", 0), entry(2, "Two", "123", 0), entry(3, "Three", "5", 0)});
+  auto one = app->dicList().at("1_1"), two = app->dicList().at("2_1");
+  auto listFile = [&] { return pf::readStringFile(app->listFile()).bytes; };
+  EXPECT_EQ(listFile(), "1_1,2_1,3_1");
+  // Same versions, a new title: the known entry stays as it was.
+  send({entry(1, "One renamed", "101", 0), entry(2, "Two", "12", 0), entry(3, "Three", "5", 1)});
+  EXPECT_EQ(app->dicList().at("1_1"), one);
+  EXPECT_EQ(app->dicList().at("1_1")->title, "One");
+  // "12" against a cached "123" is not newer; a changed badge replaces the entry.
+  EXPECT_EQ(app->dicList().at("2_1"), two);
+  EXPECT_EQ(app->dicList().at("3_1")->featured, 1);
+  // A newer icon version replaces it; an entry the server drops still shows this run, while
+  // the list file already holds the server's list.
+  send({entry(2, "Two new", "124", 0), entry(1, "One", "102", 0)});
+  EXPECT_EQ(app->dicList().at("2_1")->title, "Two new");
+  EXPECT_EQ(app->dicList().at("1_1")->icon_last_update, "102");
+  EXPECT_EQ(listFile(), "2_1,1_1");
+  EXPECT_EQ(app->viewList(), (std::vector<std::string>{"1_1", "2_1", "3_1"}));
 }
 
 TEST_F(MoreGamesList, ShowingFollowsALanguageChosenInTheGame) {
