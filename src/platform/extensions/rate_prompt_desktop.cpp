@@ -44,7 +44,10 @@ void fitLabel(TextField* tf, const std::string& text, int maxLines) {
 class DesktopRatePrompt : public RatePromptExtension {
  public:
   DesktopRatePrompt() { record_ = LocalRecord::getLocal(kRecord); }
-  ~DesktopRatePrompt() override { closeDialog(); }
+  ~DesktopRatePrompt() override {
+    *alive_ = false;
+    closeDialog();
+  }
 
   bool isSupported() override { return true; }
 
@@ -213,10 +216,12 @@ class DesktopRatePrompt : public RatePromptExtension {
       if (label) label->setMouseEnabled(false);
       btn->setButtonMode(true);
       std::string which = b.answer;
-      btn->on(ev::CLICK, "ratePrompt", [this, which](Event&) {
-        // Answered later in the frame: the press must not reach a button that is gone.
-        std::string w = which;
-        Runtime::instance().post([this, w] { answer(w.c_str()); });
+      std::weak_ptr<bool> alive = alive_;
+      btn->on(ev::CLICK, "ratePrompt", [this, which, alive](Event&) {
+        // Answered after the tap's dispatch: the tap must not end inside a removed button.
+        Runtime::instance().post([this, which, alive] {
+          if (auto a = alive.lock(); a && *a) answer(which.c_str());
+        });
       });
     }
     stage.addChild(layer);
@@ -236,6 +241,7 @@ class DesktopRatePrompt : public RatePromptExtension {
   bool amazon_ = false;
   bool inlineStore_ = false;
   std::shared_ptr<DisplayObjectContainer> dialog_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace
