@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <thread>
 
+#include "platform/backend/temp_dir.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
 #include "platform/runtime.h"
@@ -250,6 +255,41 @@ TEST(WebOpen, OnlyBrowserAndStoreAddressesAreOpenedAndRecorded) {
   pf::net::clearOpenedAddresses();
   EXPECT_TRUE(pf::net::openedAddresses().empty());
   pf::setLogEcho(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's opener gets the address as one argument, never through a shell: a stand-in
+// xdg-open on PATH writes what it was given.
+TEST(WebOpen, TheDesktopOpenerGetsTheAddressAsOneArgument) {
+  pf::testing::TempDir bin;
+  {
+    std::ofstream script(bin / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/got.tmp\"\n"
+              "mv \"$(dirname \"$0\")/got.tmp\" \"$(dirname \"$0\")/got\"\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.path().string() + ":" + oldPath).c_str(), 1);
+  const std::string url = "https://store.example/app?id=1;touch${IFS}x&y=$(id)|z`w`";
+  pf::net::setLaunchOutsidePrograms(true);
+  EXPECT_TRUE(pf::net::openOutside(url));
+  EXPECT_FALSE(pf::net::openOutside("file:///etc/passwd"));
+  pf::net::setLaunchOutsidePrograms(false);
+  setenv("PATH", oldPath.c_str(), 1);
+  // The opener runs on its own; wait for its note.
+  for (int i = 0; i < 1000 && !std::filesystem::exists(bin / "got"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream got(bin / "got");
+  std::string count, arg;
+  std::getline(got, count);
+  std::getline(got, arg);
+  EXPECT_EQ(count, "1");
+  EXPECT_EQ(arg, url);
+  EXPECT_FALSE(std::filesystem::exists("x")) << "nothing of the address ran";
+  pf::net::clearOpenedAddresses();
 }
 
 }  // namespace
