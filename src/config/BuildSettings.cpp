@@ -76,6 +76,8 @@ bool setServicesBase(const std::string& base) {
   return true;
 }
 
+void resetServicesBase() { addresses() = Addresses(); }
+
 bool servicesConfigured() { return addresses().baseGiven || !pf::launchOptions().headless; }
 
 const std::string& setting(const std::string& name) {

@@ -26,6 +26,8 @@ const std::string& gameplayServiceUrl();
 // Points every address at one base (http only for a loopback host, else https). False, with a
 // log line, for a base that is neither; the settings stay as they were then.
 bool setServicesBase(const std::string& base);
+// Back to the addresses this build was made with (tests).
+void resetServicesBase();
 // Whether the network is on for this run at all: the window always, a headless run only when
 // it was given a services base.
 bool servicesConfigured();
