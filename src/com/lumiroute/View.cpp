@@ -30,6 +30,20 @@ std::string rowTitle(const std::string& title) {
   return title;
 }
 
+// Sets a row's title: the designed size when it fits in two lines, else smaller, down to
+// kTitleMinSize.
+void setTitle(pf::TextField* t, const std::string& title) {
+  constexpr double kTitleMinSize = 20;
+  pf::TextFormat f = t->defaultTextFormat();
+  static const double designed = f.size;  // every row is drawn alike
+  t->setText(title);
+  for (double size = designed; size >= kTitleMinSize; size -= 2) {
+    f.size = size;
+    t->setDefaultTextFormat(f);
+    if (t->numLines() <= 2 && t->textHeight() <= t->boxHeight()) return;
+  }
+}
+
 template <class T>
 T* childOf(pf::DisplayObject* o, const std::string& path) {
   return o ? pf::findAs<T>(o, path) : nullptr;
@@ -131,7 +145,7 @@ void View::redrawRow(Row& r) {
       r.mc->setVisible(false);
       return;
     }
-    if (title) title->setText(rowTitle(r.gl->title));
+    if (title) setTitle(title, rowTitle(r.gl->title));
     if (auto* badge = r.mc->getChildByName("featured")) badge->setVisible(r.gl->featured != 0);
     redrawIcon(r);
   } else {
