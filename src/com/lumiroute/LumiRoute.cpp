@@ -51,11 +51,24 @@ constexpr double kCarouselStepSec = 5;
 constexpr double kCarouselThumb = 140;
 constexpr double kCarouselW = 290, kCarouselH = 240;
 
+// A one-shot guard timer on the runtime's clock. It is never cancelled through the scheduler:
+// a stopped or restarted timer just ignores its old call, so a client reset after its runtime
+// has gone cannot touch another runtime's tasks.
+struct GuardTimer {
+  uint64_t token = 0;
+  bool running = false;
+  void start(double ms, void (*fired)());
+  void stop() {
+    running = false;
+    ++token;
+  }
+};
+
 struct State {
   uint64_t generation = 1;
   std::unique_ptr<StorageInstalledGames> store;
   std::unique_ptr<MoreGamesApp> moreGames;
-  std::unique_ptr<pf::Timer> authTimer, listTimer;
+  GuardTimer authTimer, listTimer;
   pf::Runtime* runtime = nullptr;  // where the subscriptions were made
   std::vector<pf::ListenerId> appListeners, stageListeners;
   std::vector<pf::net::RequestId> requests;
@@ -75,6 +88,26 @@ struct State {
 State& S() {
   static State s;
   return s;
+}
+
+void GuardTimer::start(double ms, void (*fired)()) {
+  if (running) return;
+  running = true;
+  uint64_t t = ++token, gen = S().generation;
+  pf::setTimeout(
+      [this, t, gen, fired] {
+        if (gen != S().generation || t != token) return;
+        running = false;
+        fired();
+      },
+      ms);
+}
+
+// The registration timer: 6 s after the request the guard opens again, whatever came back.
+void authTimerFired() { LumiRoute::getAuthLoaded = 0; }
+// The list timer: the guard opens unless a list has arrived.
+void listTimerFired() {
+  if (LumiRoute::moreGameListloaded != 1) LumiRoute::moreGameListloaded = 0;
 }
 
 void reportError(const std::string& text) { pf::devLog(kLog + text); }
@@ -208,8 +241,8 @@ void onAuthAnswer(const std::string& text);
 void registrationStep() {
   if (LumiRoute::getAuthLoaded != 0) return;
   LumiRoute::getAuthLoaded = -1;
-  S().authTimer->reset();
-  S().authTimer->start();
+  S().authTimer.stop();
+  S().authTimer.start(kAuthTimerMs, authTimerFired);
   registrationRequest();
 }
 
@@ -290,8 +323,8 @@ void onAuthAnswer(const std::string& text) {
 void listRequestStep() {
   if (LumiRoute::moreGameListloaded != 0) return;
   LumiRoute::moreGameListloaded = -1;
-  S().listTimer->reset();
-  S().listTimer->start();
+  S().listTimer.stop();
+  S().listTimer.start(kListTimerMs, listTimerFired);
   send(Path::url() + "campaign/viewMoreapps&key=" + enc(paramKey()) +
            "&installed_games=" + enc(LumiRoute::istalledGames()),
        [](const std::string& text) {
@@ -591,16 +624,6 @@ void LumiRoute::init(const std::string& key, int bannerVersionA, int bannerAlign
   s.store = std::make_unique<StorageInstalledGames>(key);
   s.moreGames =
       std::make_unique<MoreGamesApp>(key, [](const GameInfo& gi) { moreAppSendClick(gi); });
-  s.authTimer = std::make_unique<pf::Timer>(kAuthTimerMs, 1);
-  s.authTimer->addEventListener(pf::ev::TIMER, [](pf::Event&) {
-    S().authTimer->reset();
-    getAuthLoaded = 0;
-  });
-  s.listTimer = std::make_unique<pf::Timer>(kListTimerMs, 1);
-  s.listTimer->addEventListener(pf::ev::TIMER, [](pf::Event&) {
-    S().listTimer->reset();
-    if (moreGameListloaded != 1) moreGameListloaded = 0;
-  });
   registrationStep();
   if (pf::Runtime::exists()) {
     pf::Runtime& rt = pf::Runtime::instance();
@@ -619,8 +642,8 @@ void LumiRoute::init(const std::string& key, int bannerVersionA, int bannerAlign
     log(std::string("ERROR::") + e.what());
   }
   moreGameListloaded = -1;
-  s.listTimer->reset();
-  s.listTimer->start();
+  s.listTimer.stop();
+  s.listTimer.start(kListTimerMs, listTimerFired);
   if (!s.runtime) return;
   pf::Application& app = s.runtime->application();
   s.appListeners.push_back(app.addEventListener(
