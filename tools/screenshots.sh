@@ -19,5 +19,20 @@ kill %1 2>/dev/null || true
 for n in more-games banner; do
   cp "$out/$n.png" "docs/img/screen-$n.png"
 done
-rm -rf "$out"
+# The privacy screen, the consent bar and the rate prompt (which asks in the second run), with
+# the local publisher services on a free port; the server stops when its input closes.
+data=$(mktemp -d)
+coproc SERVER { build/tools/publisher/publisher_services --port 0 --root "$data" --stdin-exit; }
+read -r line <&"${SERVER[0]}"
+port=${line##* }
+build/colouring --headless --ads on --services "http://127.0.0.1:$port" --data "$data" \
+  --script tools/screenshots-privacy.txt --out "$out"
+printf 'wait 7000\ntick 2\nscreenshot rate-prompt\n' >"$data/rate.txt"
+build/colouring --headless --ads on --data "$data" --script "$data/rate.txt" --out "$out"
+exec {SERVER[1]}>&-
+wait "$SERVER_PID" 2>/dev/null || true
+for n in privacy consent rate-prompt; do
+  cp "$out/$n.png" "docs/img/screen-$n.png"
+done
+rm -rf "$out" "$data"
 echo "docs/img/screen-*.png written"
