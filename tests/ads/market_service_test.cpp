@@ -94,7 +94,7 @@ class Gameplay : public ::testing::Test {
   void TearDown() override {
     Service::release();
     Service::setUniformSource({});
-    config::setServicesBase(config::setting("servicesBase"));
+    config::resetServicesBase();
     pf::setLogEcho(true);
   }
   void start(const std::string& test = "") {

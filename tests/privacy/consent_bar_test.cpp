@@ -36,7 +36,7 @@ class Consent : public ::testing::Test {
   }
   void TearDown() override {
     PrivacyPolicy::release();
-    config::setServicesBase(config::setting("servicesBase"));
+    config::resetServicesBase();
     pf::setStorageRoot({});
     pf::setLogEcho(true);
   }

@@ -47,7 +47,7 @@ class Policy : public ::testing::Test {
   void TearDown() override {
     PrivacyPolicy::release();
     pf::net::setOnline(true);
-    config::setServicesBase(config::setting("servicesBase"));
+    config::resetServicesBase();
     pf::setStorageRoot({});
     pf::setLogEcho(true);
   }
