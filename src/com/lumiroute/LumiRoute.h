@@ -18,7 +18,6 @@ class DisplayObject;
 class DisplayObjectContainer;
 class MovieClip;
 class Sprite;
-class Timer;
 }  // namespace pf
 
 class MoreGamesApp;
@@ -104,7 +103,4 @@ class LumiRoute {
 
   // Forgets every class-level state: the next init starts afresh (a new root is a new run).
   static void reset();
-
- private:
-  friend struct LumiRouteAccess;
 };
