@@ -23,6 +23,7 @@ class PromotionInGame : public GameTest {
     pf::net::settle(2000);
     GameTest::TearDown();
     pf::registerExtension("com.lumiroute.Plugin", {});
+    config::resetServicesBase();
   }
 };
 

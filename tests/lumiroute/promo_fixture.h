@@ -72,6 +72,7 @@ class PromoTest : public ::testing::Test {
     LumiRoute::reset();
     rt.reset();
     pf::registerExtension("com.lumiroute.Plugin", {});
+    config::resetServicesBase();
     pf::net::setOnline(true);
     pf::setStorageRoot({});
     pf::setLogEcho(true);
