@@ -134,6 +134,13 @@ std::string routeOf(const std::string& url) {
   return rest.substr(0, rest.find('&'));
 }
 
+// Requests that a reset cancels: the latest ones (older ones have long been answered).
+void noteRequest(pf::net::RequestId id) {
+  auto& r = S().requests;
+  r.push_back(id);
+  if (r.size() > 64) r.erase(r.begin());
+}
+
 // Sends a GET whose answer, when usable (transport fine, status 2xx), goes to `done`; a failed
 // request goes to the log and is dropped.
 void send(const std::string& url, std::function<void(const std::string&)> done) {
@@ -148,7 +155,7 @@ void send(const std::string& url, std::function<void(const std::string&)> done) 
     }
     if (done) done(r.body);
   });
-  S().requests.push_back(id);
+  noteRequest(id);
 }
 
 // A campaign set or a more-games list of the right shape: `games` a list, `total` an integer.
@@ -743,7 +750,7 @@ void LumiRoute::bannerThumbClicked(Frame1& thumb) {
   DISPACHER.dispatchEvent(pf::Event(BANNER_CLICKED));
   uint64_t gen = S().generation;
   std::string route = "sendData/click";
-  S().requests.push_back(pf::net::postForm(
+  noteRequest(pf::net::postForm(
       Path::url() + route,
       {{"id_game", thumb.game_id()},
        {"device_id", thumb.udid()},
