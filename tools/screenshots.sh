@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 out=$(mktemp -d)
-build/colouring --headless --script tools/screenshots.txt --out "$out"
+build/colouring --headless --script tools/screenshots.txt --out "$out" --data "$out/data"
 for n in preloader start selection colouring reset-prompt show slots; do
   cp "$out/$n.png" "docs/img/screen-$n.png"
 done
