@@ -1,5 +1,6 @@
 // The game's executable: a window, or a headless script run (see docs/driver.md).
 #include "app/game_entry.h"
+#include "config/BuildSettings.h"
 #include "platform/backend/launch.h"
 #include "platform/backend/sdl_window.h"
 
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
   hooks.addDumpState = app::addDumpState;
   hooks.addScriptCommands = app::addScriptCommands;
   hooks.loadArt = app::loadArt;
+  hooks.useServices = config::setServicesBase;
   return pf::launch(argc, argv, hooks, pf::runWindow);
 }

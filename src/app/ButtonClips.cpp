@@ -1,9 +1,12 @@
 #include "app/ButtonClips.h"
 
+#include <cmath>
+
 #include "app/Main.h"
 #include "app/shell_hooks.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
+#include "platform/display/graphics.h"
 #include "platform/text/text_field.h"
 
 LabelButton::LabelButton(std::string key) : key_(std::move(key)) {
@@ -65,7 +68,47 @@ Intro::Intro() {
 PrivacyText::PrivacyText() {
   addFrameScript(1, [this] {
     on(pf::ev::MOUSE_DOWN, "privacy", [this](pf::Event&) { shell::showPrivacyPolicy(parent()); });
+    // The link reads in the player's language; its pill follows the text's width.
+    auto* txt = child<pf::TextField>("txt");
+    shell::locTx(txt, LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY, 1, "caseNo");
+    if (txt) txt->setMouseEnabled(false);
+    setButtonMode(true);
+    fitPill();
+    on(pf::ev::ENTER_FRAME, "pill", [this](pf::Event&) { fitPill(); });
   });
+}
+
+void PrivacyText::fitPill() {
+  auto* txt = child<pf::TextField>("txt");
+  if (!txt) return;
+  const double w = std::ceil(txt->textWidth());
+  if (w == pillTextWidth_) return;
+  pillTextWidth_ = w;
+  if (auto* art = getChildByName("bg")) art->setVisible(false);
+  if (auto* art = getChildByName("line")) art->setVisible(false);
+  if (!pill_) {
+    pill_ = std::make_shared<pf::Shape>();
+    addChildAt(pill_, 0);
+    // The label's box is wider than the words: only the pill takes the taps.
+    pillMask_ = std::make_shared<pf::Shape>();
+    addChild(pillMask_);
+    txt->setMask(pillMask_);
+  }
+  const double left = txt->x() + pf::TextField::kGutter;
+  const double width = left + w + 12;
+  pf::Graphics& g = pill_->graphics();
+  g.clear();
+  g.beginFill(0xffffff, 0.8);
+  g.drawRoundRect(0, 0, width, 28, 28);
+  g.endFill();
+  g.beginFill(0x3b2a5a);
+  g.drawRoundRect(left, 21.25, w, 1.5, 1.5);
+  g.endFill();
+  pf::Graphics& m = pillMask_->graphics();
+  m.clear();
+  m.beginFill(0xffffff);
+  m.drawRoundRect(0, 0, width, 28, 28);
+  m.endFill();
 }
 
 void registerButtonClips() {

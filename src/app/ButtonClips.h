@@ -7,6 +7,10 @@
 
 #include "platform/display/clip.h"
 
+namespace pf {
+class Shape;
+}
+
 // A labelled button: `bgMC` (frames 1 normal, 2 pointer over, 3 pressed) and `txt`.
 class LabelButton : public pf::MovieClip {
  public:
@@ -43,6 +47,11 @@ class Intro : public pf::MovieClip {
 class PrivacyText : public pf::MovieClip {
  public:
   PrivacyText();
+
+ private:
+  void fitPill();
+  std::shared_ptr<pf::Shape> pill_, pillMask_;
+  double pillTextWidth_ = -1;
 };
 
 // Registers the classes of these clips with the symbol library under their art names.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ads/AdMobManager.h"
+#include "app/LeaveUi.h"
 #include "app/LoadingMsg.h"
 #include "app/SaveUI.h"
 #include "app/SelectUI.h"
@@ -13,6 +15,8 @@
 #include "canvas/PublicData.h"
 #include "canvas/SeBar.h"
 #include "canvas/hooks.h"
+#include "com/lumiroute/LumiRoute.h"
+#include "config/BuildSettings.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/log.h"
 #include "platform/media/sound.h"
@@ -94,8 +98,13 @@ void Main::frame1() {
       loc->locText(field, key, maxLines, reg, caseMode);
     };
   }
-  // The advert manager, the promotion client, the rate prompt and the
-  // interstitial service are created here as their parts arrive.
+  // The promotion client (once per run: it registers and restores its cached list).
+  LumiRoute::init(config::gameKey());
+  // The advert manager and the shell's promotion hooks.
+  startAdverts();
+  // The rate prompt, where the advert manager reports support.
+  createRatePrompt();
+  startInterstitialService();
   if (pf::Stage* st = stage()) {
     st->setAlignTopLeft(true);
     st->setScaleMode(pf::ScaleMode::ExactFit);
@@ -114,6 +123,7 @@ void Main::frame1() {
     interstitialSkip = 1;
   });
   timerPreloader->start();
+  createLeaveUi();
   if (!preloaderTickId_)
     preloaderTickId_ =
         addEventListener(pf::ev::ENTER_FRAME, [this](pf::Event&) { preloaderTick(); });
@@ -159,20 +169,20 @@ void Main::init() {
     for (int i = 0; i < 10; ++i)
       PublicData::drawRecordArr.push_back(std::make_shared<SlotRecord>());
   shell::initSoundButton(getChildByName("soundBtn"));
+  wireButton("moreBtn", [this] { btnLinkHandler(); });
 }
 
-void Main::frame2() {
-  // The rate prompt is asked here once adverts and rating are part of the game.
-}
+void Main::frame2() { askRatePrompt(); }
 
 void Main::onStartEnd() {
   auto* playBtn = pf::findByPath(this, "startUI.playBtn");
   if (!playBtn) return;
   playBtn->on(pf::ev::CLICK, "play", [this](pf::Event&) {
     shell::hidePrivacyBar();
-    // Without advert support the advert before play is skipped.
-    hooks::click();
-    initGame();
+    advertBeforePlay([this] {
+      hooks::click();
+      initGame();
+    });
   });
 }
 
@@ -440,7 +450,7 @@ void Main::menu() {
 
 void Main::showScreen() {
   hooks::click();
-  // The interstitial advert of the show screen is requested here once adverts are there.
+  interstitialAtShow();
   gotoAndStop(4);
   zoomHome();
   setDrawInput(false);
@@ -483,7 +493,13 @@ void Main::selectColorBack() {
   hooks::refreshColor();
 }
 
-void Main::btnLinkHandler() { shell::openMoreGames(); }
+// A more-games button: the banner slot stays hidden while the list is up (until it is
+// dismissed); without a list to show nothing opens.
+void Main::btnLinkHandler() {
+  hooks::click();
+  if (adMob) adMob->setVisibility(false);
+  shell::openMoreGames();
+}
 
 void Main::activateSound(bool activate) {
   // The preloader has no sound to mute or restore.

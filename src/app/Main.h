@@ -12,11 +12,15 @@
 #include "platform/stage/stage.h"
 #include "platform/time/time.h"
 
+class AdMobManager;
+class LeaveUi;
+class RatePrompt;
 class LoadingMsg;
 class LocalizationGAMETITLE;
 namespace pf {
 class TextField;
-}
+class InterstitialService;
+}  // namespace pf
 class QianBi;
 
 class Main : public pf::MovieClip {
@@ -51,6 +55,17 @@ class Main : public pf::MovieClip {
 
   LoadingMsg* loadingMsg() const { return _loadingMc.get(); }
 
+  // --- adverts, the exit dialog and the promotion hooks (MainAds.cpp)
+  std::shared_ptr<AdMobManager> adMob;
+  std::shared_ptr<LeaveUi> leaveui;
+  // The interstitial service once it reported that it is initialised (null before).
+  std::shared_ptr<pf::InterstitialService> chartBoost;
+  bool chartBoostInterstitial = false;
+  bool chartboostMuteSound = false;
+  bool LumiRouteOutClick = false;
+  // The rate prompt, made at start where adverts are supported (MainRating.cpp).
+  std::shared_ptr<RatePrompt> ratePrompt;
+
   // The game's string catalogue, made on the first frame, and its locText: every screen writes
   // its texts through it (field, key, maximum lines, register, case mode).
   std::shared_ptr<LocalizationGAMETITLE> LOC;
@@ -75,6 +90,16 @@ class Main : public pf::MovieClip {
   void setDrawInput(bool on);
   void followPointer();
   void onStartEnd();
+  void startAdverts();
+  void startInterstitialService();
+  void createLeaveUi();
+  void advertBeforePlay(std::function<void()> then);
+  void interstitialAtShow();
+  void onPromotionClick();
+  void onPromotionDismissed();
+  void onceAtNextActivation(const std::string& key, std::function<void()> fn);
+  void createRatePrompt();
+  void askRatePrompt();
   template <class F>
   void later(double ms, F fn);
   // A delayed step of the screen showing now: dropped (and the wait message hidden) when
@@ -87,4 +112,6 @@ class Main : public pf::MovieClip {
   std::unique_ptr<pf::Timer> timerPreloader;
   std::unique_ptr<pf::Timer> intervalWaitLoadGame;
   pf::ListenerId preloaderTickId_ = 0;
+  // The interstitial service until it reports that it is initialised.
+  std::shared_ptr<pf::InterstitialService> interstitialService_;
 };

@@ -8,10 +8,14 @@
 
 #include "app/Main.h"
 #include "app/SoundManager.h"
+#include "app/ads_driver.h"
 #include "app/registry.h"
+#include "app/services_driver.h"
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
+#include "com/lumiroute/DumpState.h"
+#include "com/lumiroute/LumiRoute.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/script_driver.h"
@@ -73,6 +77,8 @@ std::shared_ptr<pf::MovieClip> createRoot() {
   PublicData::resetAll();
   // A new root is a new run: it begins with music and effects on.
   SoundManager::releaseInstance();
+  services::resetRun();
+  LumiRoute::reset();
   ColorBar::currColor = 0xFFFF00;
   auto root = std::make_shared<Main>();
   // Defined now, started once it is on the stage: its first frame sets the stage up.
@@ -136,6 +142,8 @@ std::optional<pf::Point> hitPoint(pf::Stage& stage, pf::DisplayObject& region) {
 void addDumpState(nlohmann::json& dump) {
   using nlohmann::json;
   dump["curDrawId"] = PublicData::curDrawId;
+  services::addDumpState(dump);
+  lumi::addDumpState(dump);
   if (auto* loc = LocalizationGAMETITLE::instance; loc && loc->langNow()) {
     const LocLanguage& l = *loc->langNow();
     dump["language"] = {{"iconLabel", l.iconLabel}, {"short", l.short_}, {"long", l.long_}};
@@ -236,9 +244,12 @@ void addDumpState(nlohmann::json& dump) {
       {"volume", output.globalTransform().volume},
       {"clicks", output.playCount("ClickSound")},
   };
+  addAdsDumpState(dump);
 }
 
 void addScriptCommands(pf::ScriptLanguage& language) {
+  services::addScriptCommands(language);
+  addAdsScriptCommands(language);
   // The player picks a language in the language box (by its icon label: "fr", "en_uk").
   language.add({"language",
                 {{{pf::ArgKind::Name, "ICONLABEL", {}}}},

@@ -1,6 +1,7 @@
 #include "app/registry.h"
 
 #include "app/ButtonClips.h"
+#include "app/LeaveUi.h"
 #include "app/Main.h"
 #include "app/SaveUI.h"
 #include "app/SelectUI.h"
@@ -9,6 +10,7 @@
 #include "canvas/PenBar.h"
 #include "canvas/SeBar.h"
 #include "canvas/TipBar.h"
+#include "com/lumiroute/BannerSlot.h"
 #include "localization/McComboBox.h"
 #include "platform/art/symbol_library.h"
 
@@ -22,5 +24,7 @@ void registerGameClasses() {
   lib.registerClass("PenBar", [] { return std::make_shared<PenBar>(); });
   lib.registerClass("TipBar", [] { return std::make_shared<TipBar>(); });
   registerButtonClips();
+  registerLumirouteClasses();
+  registerLeaveUiClips();
   lib.registerClass("LangBoxHolder", [] { return std::make_shared<LangBoxHolder>(); });
 }

@@ -6,6 +6,8 @@
 #include "app/SoundManager.h"
 #include "canvas/ColorBar.h"
 #include "canvas/PublicData.h"
+#include "com/lumiroute/LumiRoute.h"
+#include "privacy/PrivacyPolicy.h"
 
 // Each of these is filled in by the step that brings its part of the game.
 namespace shell {
@@ -24,12 +26,12 @@ std::string getTxt(const std::string& key, const std::string& fallback) {
 void initSoundButton(pf::DisplayObject* soundBtn) {
   SoundManager::GetInstance().initBtn(dynamic_cast<pf::MovieClip*>(soundBtn));
 }
-void showPrivacyPolicy(pf::DisplayObject*) {}
-void hidePrivacyBar() {}
+void showPrivacyPolicy(pf::DisplayObject* parent) { PrivacyPolicy::INS()->show(parent); }
+void hidePrivacyBar() { PrivacyPolicy::INS()->hideBar(); }
 void initPalette() {
   if (auto* m = PublicData::main.get())
     if (auto* bar = pf::findAs<ColorBar>(m, "controlBar.cBar")) bar->init();
 }
-void openMoreGames() {}
+void openMoreGames() { LumiRoute::showMoreGamesApp(PublicData::main.get()); }
 
 }  // namespace shell

@@ -105,7 +105,9 @@ const std::vector<std::string>& LocalizationGAMETITLE::keys() {
                                                IDS_TR_EXCELLENT,
                                                IDS_TR_GREAT_WORK,
                                                IDS_TR_VERY_NICE,
-                                               IDS_TR_OVERWRITE};
+                                               IDS_TR_OVERWRITE,
+                                               IDS_TR_PRIVACY_POLICY,
+                                               IDS_TR_PLEASE_CONNECT};
   return all;
 }
 

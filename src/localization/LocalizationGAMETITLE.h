@@ -100,6 +100,8 @@ class LocalizationGAMETITLE : public Localization {
   static constexpr const char* IDS_TR_GREAT_WORK = "IDS_TR_GREAT_WORK";
   static constexpr const char* IDS_TR_VERY_NICE = "IDS_TR_VERY_NICE";
   static constexpr const char* IDS_TR_OVERWRITE = "IDS_TR_OVERWRITE";
+  static constexpr const char* IDS_TR_PRIVACY_POLICY = "IDS_TR_PRIVACY_POLICY";
+  static constexpr const char* IDS_TR_PLEASE_CONNECT = "IDS_TR_PLEASE_CONNECT";
 };
 
 // The language table both catalogues offer, in the order of the language box: file suffix,

@@ -6,6 +6,7 @@
 #include "platform/display/clip.h"
 #include "platform/display/renderer.h"
 #include "platform/log.h"
+#include "platform/net/web.h"
 
 namespace pf {
 
@@ -53,6 +54,8 @@ Runtime::Runtime(RuntimeOptions opts)
 }
 
 Runtime::~Runtime() {
+  // Requests of this run deliver nowhere once it ends; the last run stops the network worker.
+  net::runtimeEnding(this, previous_);
   Tween::clearAll();
   scheduler_.clear();
   // Take the tree down while the runtime still answers instance().

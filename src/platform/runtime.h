@@ -17,10 +17,13 @@ namespace pf {
 
 class Renderer;
 
-// Application-wide signals: "activate", "deactivate", "exiting". Listeners of "exiting" may
-// prevent the default (the exit).
+// Application-wide signals: "activate", "deactivate", "exiting", "networkChange". Listeners of
+// "exiting" may prevent the default (the exit).
 class Application : public EventDispatcher {
  public:
+  // The network went on or off (pf::net::setOnline).
+  static constexpr const char* NETWORK_CHANGE = "networkChange";
+
   // Asks the program to end; the backend's loop stops after the current frame.
   void exit(int code = 0);
   bool exitRequested() const { return exitRequested_; }

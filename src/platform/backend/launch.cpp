@@ -11,15 +11,19 @@
 #include "platform/backend/headless.h"
 #include "platform/backend/script_driver.h"
 #include "platform/display/clip.h"
+#include "platform/extensions/ads_desktop.h"
+#include "platform/extensions/extension.h"
 #include "platform/log.h"
+#include "platform/net/web.h"
 #include "platform/stage/stage.h"
 #include "platform/storage/paths.h"
 
 namespace pf {
 
 std::string usageText() {
-  return "usage: colouring [--size WxH] [--data DIR] [--demo FILE [--out DIR]]\n"
+  return "usage: colouring [--size WxH] [--data DIR] [--services BASE] [--demo FILE [--out DIR]]\n"
          "       colouring --headless --script FILE [--out DIR] [--size WxH] [--data DIR]\n"
+         "                 [--services BASE] [--ads MODE]\n"
          "       colouring --version | --help\n"
          "\n"
          "  --headless     run without a window on a virtual clock (needs --script)\n"
@@ -29,6 +33,10 @@ std::string usageText() {
          "  --size WxH     window size in pixels (default: 4:3, up to 1024x768, fitting the\n"
          "                 screen; 1024x768 headless)\n"
          "  --data DIR     keep every stored file under DIR instead of the usual places\n"
+         "  --services BASE  every publisher address under BASE (https, or http to a loopback\n"
+         "                 host; default: $COLOURING_SERVICES, else the build's settings).\n"
+         "                 A headless run without it has its network off\n"
+         "  --ads MODE     the stand-in advert services: on, nofill or off (default off)\n"
          "  --version      print the version and exit\n";
 }
 
@@ -39,6 +47,11 @@ std::string usageText() {
 std::string versionText() { return std::string("colouring ") + COLOURING_VERSION + "\n"; }
 
 namespace {
+
+LaunchOptions& currentOptions() {
+  static LaunchOptions o;
+  return o;
+}
 
 bool parseSize(const std::string& s, int& w, int& h) {
   size_t x = s.find('x');
@@ -52,6 +65,9 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }
 
 }  // namespace
+
+const LaunchOptions& launchOptions() { return currentOptions(); }
+void setLaunchOptions(const LaunchOptions& options) { currentOptions() = options; }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine r;
@@ -74,12 +90,17 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
-    } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size") {
+    } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size" ||
+               a == "--services" || a == "--ads") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--script") o.script = v;
       if (a == "--demo") o.demo = v;
       if (a == "--out") o.out = v;
       if (a == "--data") o.data = v;
+      if (a == "--services") o.services = v;
+      if (a == "--ads" && !parseAdsMode(v))
+        return fail("--ads: '" + v + "' is not on, nofill or off");
+      if (a == "--ads") o.ads = v;
       if (a == "--size" && !parseSize(v, o.width, o.height))
         return fail("--size: '" + v + "' is not WIDTHxHEIGHT (e.g. 800x600)");
       if (a == "--size") o.sizeGiven = true;
@@ -111,6 +132,17 @@ std::shared_ptr<MovieClip> installRoot(Stage& stage, const GameHooks& hooks) {
 }
 
 int runHeadless(const LaunchOptions& options, const GameHooks& hooks) {
+  setLaunchOptions(options);
+  // A headless run reaches no service unless it was given one, and never starts an outside
+  // program: addresses the game opens are only recorded (the dump's "opened").
+  bool wasOnline = net::online();
+  if (options.services.empty()) net::setOnline(false);
+  net::setLaunchOutsidePrograms(false);
+  net::clearOpenedAddresses();
+  struct RestoreNetwork {
+    bool online;
+    ~RestoreNetwork() { net::setOnline(online); }
+  } restore{wasOnline};
   // A headless run never opens a dialog: without --data or COLOURING_SAVE_DIR, saved pictures
   // go to the output folder.
   const char* saveDir = std::getenv("COLOURING_SAVE_DIR");
@@ -151,8 +183,25 @@ int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& wi
     return 0;
   }
   if (!o.data.empty()) setStorageRoot(o.data);
-  if (o.headless) return runHeadless(o, hooks);
-  return window(o, hooks);
+  LaunchOptions run = o;
+  if (run.services.empty())
+    if (const char* env = std::getenv("COLOURING_SERVICES"); env && *env) run.services = env;
+  if (!run.services.empty()) {
+    bool taken = hooks.useServices ? hooks.useServices(run.services)
+                                   : net::secureAddress(run.services + "/");
+    if (!taken) {
+      std::fprintf(stderr,
+                   "colouring: --services: '%s' is neither https nor http to a loopback host\n",
+                   run.services.c_str());
+      return 2;
+    }
+  }
+  setLaunchOptions(run);
+  registerDesktopExtensions();
+  registerDesktopAdServices(parseAdsMode(o.ads).value_or(AdsMode::Off));
+  if (run.headless) return runHeadless(run, hooks);
+  net::setLaunchOutsidePrograms(true);
+  return window(run, hooks);
 }
 
 }  // namespace pf

@@ -28,6 +28,9 @@ struct GameHooks {
   // start without it (art missing or unreadable): the run then ends with that message and
   // exit code 1.
   std::function<std::optional<std::string>()> loadArt;
+  // Points the game's publisher addresses at one base (--services / COLOURING_SERVICES);
+  // false refuses the base (not https, nor http to a loopback host).
+  std::function<bool(const std::string& base)> useServices;
 };
 
 struct LaunchOptions {
@@ -39,9 +42,18 @@ struct LaunchOptions {
   int height = 768;
   bool sizeGiven = false;      // --size was given (else the window fits the screen)
   std::filesystem::path data;  // --data DIR: root of every storage place
+  // --services BASE (or COLOURING_SERVICES): base of every publisher address. A headless run
+  // without one has its network off.
+  std::string services;
   bool help = false;
   bool version = false;
+  // --ads on|nofill|off: the desktop stand-ins of the advert services (docs/services.md)
+  std::string ads = "off";
 };
+
+// The options of this run as the launcher parsed them (defaults before launch()).
+const LaunchOptions& launchOptions();
+void setLaunchOptions(const LaunchOptions& options);
 
 struct ParsedCommandLine {
   LaunchOptions options;

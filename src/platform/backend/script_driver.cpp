@@ -11,6 +11,7 @@
 
 #include "platform/display/clip.h"
 #include "platform/log.h"
+#include "platform/net/web.h"
 #include "platform/runtime.h"
 #include "platform/stage/stage.h"
 #include "platform/text/text_field.h"
@@ -394,6 +395,14 @@ ScriptLanguage ScriptLanguage::builtin() {
               for (size_t i = 1; i < c.size(); ++i) paths.push_back(c.text(i));
               writeFileAtomically(d.outDir() / (c.text(0) + ".json"), d.dump(paths).dump(2) + "\n");
             }});
+  lang.add({"network",
+            {{{ArgKind::Choice, "off|on", {"off", "on"}}}},
+            [](ScriptDriver&, const ScriptCommand& c) { net::setOnline(c.text(0) == "on"); }});
+  lang.add({"settle", {{}}, [](ScriptDriver&, const ScriptCommand&) {
+              // Real time, never the virtual clock: a real server answers in its own time.
+              if (!net::settle(10000))
+                devLog("[Driver] settle: requests still out after 10 s; the script goes on");
+            }});
   lang.add({"quit", {{}}, [](ScriptDriver& d, const ScriptCommand&) {
               d.endProgram("the script quits");
             }});
@@ -464,7 +473,10 @@ void ScriptDriver::endProgram(const std::string& why) {
 
 DisplayObject* ScriptDriver::resolve(const std::string& path) const {
   MovieClip* root = host_.root();
-  return root ? findByPath(root, path) : nullptr;
+  DisplayObject* o = root ? findByPath(root, path) : nullptr;
+  // Dialogs and adverts put on the stage itself are reached by their own names.
+  if (!o) o = findByPath(&host_.runtime().stage(), path);
+  return o;
 }
 
 namespace {
@@ -552,6 +564,7 @@ nlohmann::json ScriptDriver::dump(const std::vector<std::string>& paths) {
     objects[path] = std::move(e);
   }
   j["objects"] = std::move(objects);
+  j["opened"] = net::openedAddresses();
   host_.addDumpState(j);
   return j;
 }

@@ -16,6 +16,7 @@
 #include "platform/backend/sdl_sound.h"
 #include "platform/backend/steady_clock.h"
 #include "platform/device/portal_file_chooser.h"
+#include "platform/device/screen.h"
 #include "platform/display/bitmap.h"
 #include "platform/display/clip.h"
 #include "platform/display/renderer.h"
@@ -47,11 +48,12 @@ bool invisibleDriver(const char* name) {
   return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
 }
 
-// The desktop key map (docs/keys.md). Modifier keys on their own map to nothing.
+// The desktop key map (docs/keys.md). The game treats "any other key" as a hardware button of
+// the device and silences itself on it; on a keyboard only the media and launcher keys are such
+// buttons, so typing (letters, digits, arrows, Enter, Backspace...) sends nothing at all.
 std::optional<AppKey> appKeyFor(SDL_Keycode key, Uint16 mod) {
   switch (key) {
     case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
       return AppKey::Back;
     case SDLK_F1:
@@ -62,23 +64,32 @@ std::optional<AppKey> appKeyFor(SDL_Keycode key, Uint16 mod) {
     case SDLK_AC_SEARCH:
     case SDLK_FIND:
       return AppKey::Search;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-    case SDLK_LALT:
-    case SDLK_RALT:
-    case SDLK_LGUI:
-    case SDLK_RGUI:
-    case SDLK_MODE:
-    case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR:
-      return std::nullopt;
+    case SDLK_AUDIOMUTE:
+    case SDLK_MUTE:
+    case SDLK_VOLUMEUP:
+    case SDLK_VOLUMEDOWN:
+    case SDLK_AUDIOPLAY:
+    case SDLK_AUDIOSTOP:
+    case SDLK_AUDIONEXT:
+    case SDLK_AUDIOPREV:
+    case SDLK_AUDIOREWIND:
+    case SDLK_AUDIOFASTFORWARD:
+    case SDLK_MEDIASELECT:
+    case SDLK_WWW:
+    case SDLK_MAIL:
+    case SDLK_CALCULATOR:
+    case SDLK_COMPUTER:
+    case SDLK_AC_HOME:
+    case SDLK_AC_BOOKMARKS:
+    case SDLK_APP1:
+    case SDLK_APP2:
+    case SDLK_SLEEP:
+      return AppKey::Other;
     default:
       break;
   }
   if (key == SDLK_f && (mod & KMOD_CTRL)) return AppKey::Search;
-  return AppKey::Other;
+  return std::nullopt;
 }
 
 class SdlWindow : public ScriptHost {
@@ -223,6 +234,9 @@ bool SdlWindow::open() {
 
   int w = options_.width, h = options_.height;
   SDL_GetWindowSize(window_, &w, &h);
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0)
+    DeviceScreen::setDotsPerInch(ddpi);
   RuntimeOptions ro;
   ro.windowWidth = w;
   ro.windowHeight = h;
@@ -468,11 +482,15 @@ void SdlWindow::handle(const SDL_Event& e) {
 void SdlWindow::handleWindowEvent(const SDL_WindowEvent& w) {
   Application& app = runtime_->application();
   switch (w.event) {
+    // Out of sight is the background. Focus alone is not: a window beside another one is still
+    // watched (and heard) while the player reaches for something else.
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_HIDDEN:
       app.signalDeactivate();
       break;
     case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       app.signalActivate();
       break;

@@ -63,12 +63,15 @@ void Timer::schedule() {
     ++count_;
     bool last = repeat_ > 0 && count_ >= repeat_;
     if (!last) schedule();  // before the listeners, which may stop or reset the timer
+    uint64_t generation = generation_;
     dispatchEvent(Event(ev::TIMER));
+    if (last && generation == generation_ && repeat_ > count_) return schedule();
     if (last) dispatchEvent(Event(ev::TIMER_COMPLETE));
   });
 }
 
 void Timer::stop() {
+  ++generation_;
   if (!task_) return;
   if (Runtime::exists()) Runtime::instance().scheduler().cancel(task_);
   task_ = 0;

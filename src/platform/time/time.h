@@ -70,6 +70,8 @@ class Timer : public EventDispatcher {
   bool running() const { return task_ != 0; }
   int currentCount() const { return count_; }
   int repeatCount() const { return repeat_; }
+  // A listener of "timer" may give the timer more ticks, also on its last one.
+  void setRepeatCount(int n) { repeat_ = n; }
   double delay() const { return delay_; }
   void setDelay(double ms) { delay_ = ms; }
 
@@ -79,6 +81,7 @@ class Timer : public EventDispatcher {
   int repeat_;
   int count_ = 0;
   uint64_t task_ = 0;
+  uint64_t generation_ = 0;  // grows with every stop and reset
 };
 
 using TimeoutId = uint64_t;

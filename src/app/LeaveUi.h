@@ -1,0 +1,87 @@
+// The pause-and-exit dialog. Its leave panel asks whether to leave the game (the device's back
+// and menu keys open it); its resume panel covers the game after it came back from the
+// background, with the sound silenced, until it is tapped. While a panel is up, the advert
+// banner slot is hidden and a promotion banner shows inside the dialog.
+//
+// One dialog lives for the whole run. It is off the stage while closed; opening a panel puts it
+// on top of everything, closing it takes it off.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/display/clip.h"
+
+namespace pf {
+class Stage;
+class Application;
+}  // namespace pf
+
+class LeaveUi : public pf::MovieClip {
+ public:
+  static constexpr const char* EVENT_RESUME_OPEN = "LEAVEUI_RESUME_OPEN";
+  static constexpr const char* EVENT_LEAVE_OPEN = "LEAVEUI_LEAVE_OPEN";
+  static constexpr const char* EVENT_RESUME_CLOSE = "LEAVEUI_RESUME_CLOSE";
+  static constexpr const char* EVENT_LEAVE_CLOSE = "LEAVEUI_LEAVE_CLOSE";
+  static constexpr int DESIGN_WIDTH = 800, DESIGN_HEIGHT = 480;
+
+  // `mc` is the shell's document clip; a size of 0 follows from the stage (95 % of its width)
+  // or from the other side (800 x 480 proportions).
+  static std::shared_ptr<LeaveUi> create(pf::Stage& stage, pf::MovieClip* mc, int uiWidth = 0,
+                                         int uiHeight = 0);
+  LeaveUi();
+  ~LeaveUi() override;
+
+  bool resumeOn() const { return resumeOn_; }
+  // "leave", "resume", or "" while closed.
+  std::string panel() const;
+  int uiWidth() const { return _uiWidth; }
+  int uiHeight() const { return _uiHeight; }
+  double widthRatio() const { return _widthRatio; }
+  double heightRatio() const { return _heightRatio; }
+
+  pf::MovieClip* resume_ui() const { return resume_ui_; }
+  pf::MovieClip* leave_ui() const { return leave_ui_; }
+
+  void displayLeaveUi();
+  void displayResumeUi();
+  void resumeCallBack();
+  void leave();
+  void closewin();
+
+ private:
+  void setUp(pf::Stage& stage, pf::MovieClip* mc, int uiWidth, int uiHeight);
+  void putOnTop();
+  void addStage();
+  void removeStage();
+  void close();
+  void checkKeypress(pf::Event& e);
+  void onDeactivate();
+  void onExiting();
+  void onActivate() {}
+
+  std::weak_ptr<pf::Stage> _stage;
+  std::weak_ptr<pf::DisplayObject> _mc;
+  pf::MovieClip* resume_ui_ = nullptr;
+  pf::MovieClip* leave_ui_ = nullptr;
+  int _uiWidth = DESIGN_WIDTH, _uiHeight = DESIGN_HEIGHT;
+  double _widthRatio = 1, _heightRatio = 1;
+  int _stageWidth = 0, _stageHeight = 0;
+  bool resumeOn_ = false;
+  pf::Application* app_ = nullptr;
+  std::vector<pf::ListenerId> appListeners_;
+  pf::ListenerId keyListener_ = 0;
+};
+
+// The panels' own clips, which write their texts on their first frame.
+class LeaveUiLeavePanel : public pf::MovieClip {
+ public:
+  LeaveUiLeavePanel();
+};
+class LeaveUiResumePanel : public pf::MovieClip {
+ public:
+  LeaveUiResumePanel();
+};
+
+// Registers the dialog's and the loading panel's clips with the symbol library.
+void registerLeaveUiClips();

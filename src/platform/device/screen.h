@@ -1,0 +1,28 @@
+// What the game may know about the device's screen: its height in pixels, its diagonal in
+// inches and whether the device counts as a tablet.
+//
+// On the desktop the game's "screen" is its window: the height is the window's, and the
+// diagonal follows from the window's pixels and the display's density, which the window
+// backend reports (96 dots per inch until it does).
+#pragma once
+
+namespace pf {
+
+class Stage;
+
+class DeviceScreen {
+ public:
+  // A device counts as a tablet from this diagonal on (inches).
+  static constexpr double TABLET_INCHES = 7.0;
+
+  // Takes the stage whose window is the screen.
+  static void init(Stage& stage);
+  static int screenHeightPixels();
+  static int screenWidthPixels();
+  static double dotsPerInch();
+  static void setDotsPerInch(double dpi);  // the window backend; tests
+  static double screenInches();
+  static bool isTablet();
+};
+
+}  // namespace pf

@@ -1,0 +1,56 @@
+// The desktop stand-ins of the two advert services, and the test advert they show.
+//
+// The desktop has no advert network. With `--ads on` the stand-ins behave like one without
+// reaching any: requests are answered after a short delay on the game's clock, an advert is a
+// full-screen picture on top of the stage, clearly labelled "TEST ADVERT", with a close button.
+// `--ads nofill` answers every request with no fill; `--ads off` (the default) registers
+// nothing, so the device has no advert support at all.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/extensions/ad_network.h"
+
+namespace pf {
+
+enum class AdsMode { Off, On, NoFill };
+
+std::optional<AdsMode> parseAdsMode(std::string_view text);  // "on", "nofill", "off"
+const char* adsModeName(AdsMode mode);
+
+// Registers both stand-ins for `mode` (Off removes them) under their extension identifiers.
+void registerDesktopAdServices(AdsMode mode);
+AdsMode desktopAdsMode();
+
+// How long a stand-in takes to answer a request, in milliseconds of the game's clock.
+inline constexpr double kStandInAnswerMs = 600;
+
+// The flags of the last request any stand-in sent (both false before the first).
+AdRequestFlags lastStandInRequestFlags();
+bool standInRequestMade();
+void recordStandInRequest(const AdRequestFlags& flags);
+
+// The full-screen test advert. One at a time; it stays the topmost child of the stage while it
+// is up, takes every tap, and keeps keys from the game (the back key closes it, as on a phone).
+class TestAdvert {
+ public:
+  // Puts the advert on the stage. `service` names the service on the advert; `onClose` runs
+  // when its close button (or the back key) closes it, `onClick` when the advert is tapped.
+  static void show(const std::string& service, std::function<void()> onClose,
+                   std::function<void()> onClick);
+  static bool showing();
+  // What the player would do; false when no advert is up.
+  static bool close();
+  static bool click();
+  // Takes the advert down without announcing anything (a service that goes away).
+  static void remove();
+};
+
+// The player follows an advert out of the game and comes back at once: the desktop has no page
+// to open, so the stand-ins make the trip as a phone would see it (deactivated, activated).
+void visitAdvertiserAndReturn();
+
+}  // namespace pf

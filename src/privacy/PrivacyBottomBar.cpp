@@ -1,0 +1,213 @@
+#include "privacy/PrivacyBottomBar.h"
+
+#include <cmath>
+
+#include "canvas/hooks.h"
+#include "platform/art/symbol_library.h"
+#include "platform/log.h"
+#include "platform/net/web.h"
+#include "platform/stage/stage.h"
+#include "platform/text/rich_text.h"
+#include "platform/text/text_field.h"
+#include "privacy/PrivacyPolicy.h"
+
+namespace {
+
+size_t nextChar(const std::string& s, size_t i) {
+  size_t j = i + 1;
+  while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+  return j;
+}
+
+double scaleRatio(const pf::TextField& tf) {
+  double sy = tf.screenScaleY();
+  return sy != 0 ? tf.screenScaleX() / sy : 1;
+}
+
+}  // namespace
+
+std::shared_ptr<PrivacyBottomBar> PrivacyBottomBar::create() {
+  auto bar = std::make_shared<PrivacyBottomBar>();
+  pf::SymbolLibrary::instance().build("McPrivacyBottomBar", *bar);
+  bar->stop();
+  bar->wire();
+  return bar;
+}
+
+PrivacyBottomBar::PrivacyBottomBar() { setName("consentBar"); }
+
+void PrivacyBottomBar::wire() {
+  if (auto* tf = child<pf::TextField>("txt")) {
+    tf->setWordWrap(false);
+    tf->addEventListener(pf::ev::LINK, [this](pf::Event& e) {
+      auto& le = static_cast<pf::TextEvent&>(e);
+      if ("event:" + le.text == LINK_EVENT) hndShowPrivacy();
+    });
+  }
+  if (auto* ok = getChildByName("btnOk")) {
+    ok->setButtonMode(true);
+    if (auto* label = pf::findAs<pf::TextField>(ok, "txt.txt")) label->setMouseEnabled(false);
+    ok->addEventListener(pf::ev::MOUSE_DOWN, [this](pf::Event&) { hndOk(); });
+  }
+  if (auto* link = getChildByName("link")) {
+    link->setAlpha(0);
+    link->setButtonMode(true);
+    link->addEventListener(pf::ev::MOUSE_DOWN, [this](pf::Event&) { hndShowPrivacy(); });
+  }
+}
+
+void PrivacyBottomBar::show(pf::DisplayObject* parent, int h, const std::string& message,
+                            const std::string& learnMore, const std::string& learnMoreLink,
+                            std::optional<std::string> okayButton) {
+  pf::Stage* st = parent ? parent->stage() : nullptr;
+  if (!st) return;
+  _learnMoreLink = learnMoreLink;
+  _stageHeight = st->stageHeight();
+  st->addChild(shared_from_this());
+  setX(st->stageWidth() / 2.0);
+  const double s = st->stageHeight() / 768.0;
+  setScaleX(s);
+  setScaleY(s);
+  setY(st->stageHeight() - _height * s);
+  if (!message.empty()) _message = message;
+  if (!learnMore.empty()) _learnMore = learnMore;
+  setHeight(h);
+  writeInArea(pf::findAs<pf::TextField>(this, "btnOk.txt.txt"), okayButton.value_or("Okay"), 1, 28);
+}
+
+void PrivacyBottomBar::setHeight(int h) {
+  _height = h;
+  auto* bg = getChildByName("bg");
+  auto* btn = getChildByName("btnOk");
+  auto* tf = child<pf::TextField>("txt");
+  if (bg) bg->setHeight(h);
+  if (btn) {
+    btn->setY(h / 2.0);
+    btn->setScaleX(1.5);
+    btn->setScaleY(1.5);
+    if (btn->height() > h) {
+      btn->setHeight(h + 10);
+      btn->setScaleX(btn->scaleY());
+    }
+  }
+  if (tf) {
+    tf->setHeight(h);
+    writeInArea(tf, _message + " " + _learnMore, 3, 48);
+    const pf::TextFormat fitted = tf->getTextFormat();
+    // The fitted text holds the line breaks of the fitting; the label becomes a link in it.
+    const std::string text = tf->text();
+    long cut = long(text.size()) - long(_learnMore.size()) - 1;
+    if (cut < 0) cut = 0;
+    const std::string head = text.substr(0, size_t(cut));
+    // Where the fitting broke the line before the label, the label keeps its own line.
+    const char* sep = size_t(cut) < text.size() && text[size_t(cut)] == '\n' ? "\n" : " ";
+    // The server's texts are text, never markup: escaped before they become HTML.
+    tf->setHtmlText(pf::text::escapeHtml(head + sep) + "<a href=\"" + LINK_EVENT + "\">" +
+                    pf::text::escapeHtml(_learnMore) + "</a>");
+    tf->setTextFormat(fitted);
+    pf::TextFormat label = fitted;
+    label.color = LINK_COLOR;
+    label.bold = true;
+    const int labelStart = int(cut) + 1;
+    tf->setTextFormat(label, labelStart, labelStart + int(_learnMore.size()));
+    if (auto* link = getChildByName("link")) {
+      if (auto box = tf->getCharBoundaries(labelStart)) {
+        link->setX(tf->x() + box->x);
+        link->setY(box->y + 5);
+      }
+    }
+  }
+  if (_stageHeight == 0) return;
+  const double s = scaleY();
+  setY(_stageHeight - h * s);
+  if (btn) {
+    double overflow = _stageHeight - (y() + s * (btn->y() + btn->height() / 2));
+    if (overflow < 0) btn->setY(btn->y() + overflow);
+  }
+}
+
+int PrivacyBottomBar::claclLen(pf::TextField* tf) {
+  const std::string s = tf->text();
+  const pf::TextFormat fmt = tf->getTextFormat();
+  const double wf = tf->boxWidth();
+  int lines = 1;
+  auto tooWide = [&] { return std::trunc(tf->textWidth() * _dSclX) + WIDTH_MARGIN > wf; };
+  if (!tooWide()) return 1;
+  std::string acc;
+  for (size_t i = 0; i < s.size();) {
+    size_t j = nextChar(s, i);
+    acc.append(s, i, j - i);
+    i = j;
+    tf->setText(acc);
+    tf->setTextFormat(fmt);
+    if (!tooWide()) continue;
+    ++lines;
+    size_t at = acc.rfind(' ');
+    size_t len = 1;
+    if (at == std::string::npos) {
+      // No space to break at: the word does not fit a line by itself.
+      at = acc.size() - 1;
+      while (at > 0 && (static_cast<unsigned char>(acc[at]) & 0xC0) == 0x80) --at;
+      len = acc.size() - at;
+      lines += 1000;
+    }
+    acc.erase(at, len);
+    acc.insert(acc.begin() + long(at), '\n');
+  }
+  tf->setText(acc);
+  tf->setTextFormat(fmt);
+  return lines;
+}
+
+void PrivacyBottomBar::writeInArea(pf::TextField* tf, const std::string& textArg, int maxLines,
+                                   int startSize, bool recenter) {
+  if (!tf) return;
+  // A copy: the loop below rewrites the field's text.
+  const std::string text = textArg;
+  pf::TextFormat fmt = tf->getTextFormat();
+  fmt.bold = true;
+  const double W = tf->boxWidth();
+  const double H = tf->boxHeight();
+  int counter = startSize == -1 ? int(fmt.size) + 1 : startSize + 1;
+  const double r = scaleRatio(*tf);
+  const long pct = long(std::floor(r * 100 + 0.5));
+  _dSclX = (pct == 75 || pct == 80) ? 1.1 : 1;
+  int lines = 10000;
+  int tries = 0;
+  tf->setText(text);
+  while (lines > maxLines || tf->textHeight() + 5 > H || tf->textWidth() * _dSclX + 5 > W) {
+    tf->setText(text);
+    if (++tries > 100) break;
+    --counter;
+    fmt.size = counter;
+    tf->setTextFormat(fmt);
+    lines = claclLen(tf);
+  }
+  fmt.size = counter;
+  tf->setTextFormat(fmt);
+  if (recenter) tf->setY(-2 + H / 2 - tf->textHeight() * r / 2);
+}
+
+void PrivacyBottomBar::hndShowPrivacy() {
+  hooks::click();
+  if (pf::DisplayObject* p = parent()) PrivacyPolicy::INS()->show(p);
+  if (!_learnMoreLink || _learnMoreLink->empty()) return;
+  const std::string url = *_learnMoreLink;
+  // The address comes from a server: it is only ever fetched over a secure connection.
+  if (url.rfind("https://", 0) != 0 && !pf::net::secureAddress(url)) {
+    pf::devLog("[errorLEAR_MORE_CLICK]:GET " + url + " (refused: not https)");
+    return;
+  }
+  pf::net::get(url, [url](const pf::net::Response& r) {
+    if (!r.ok())
+      pf::devLog("[errorLEAR_MORE_CLICK]:GET " + url + " (" +
+                 (r.transportOk ? "HTTP " + std::to_string(r.status) : r.error) + ")");
+  });
+}
+
+void PrivacyBottomBar::hndOk() {
+  hooks::click();
+  PrivacyPolicy* policy = PrivacyPolicy::INS();
+  policy->saveAgree();
+  policy->hideBar();
+}

@@ -1,0 +1,199 @@
+// The consent bar: when the consent-zone answer shows it, what the agreement file says, the
+// late answer after Play, the server's texts kept as text, and the bar's layout rules.
+#include <gtest/gtest.h>
+
+#include "config/BuildSettings.h"
+#include "platform/art/symbol_library.h"
+#include "platform/backend/temp_dir.h"
+#include "platform/display/clip.h"
+#include "platform/log.h"
+#include "platform/net/web.h"
+#include "platform/runtime.h"
+#include "platform/storage/files.h"
+#include "platform/storage/paths.h"
+#include "privacy/PrivacyBottomBar.h"
+#include "privacy/PrivacyPolicy.h"
+#include "support/publisher_server.h"
+
+namespace {
+
+class Consent : public ::testing::Test {
+ protected:
+  pf::testing::TempDir dir;
+  pf::testing::PublisherServer server;
+  std::unique_ptr<pf::Runtime> rt = std::make_unique<pf::Runtime>();
+  std::shared_ptr<pf::MovieClip> root = std::make_shared<pf::MovieClip>();
+
+  void SetUp() override {
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(config::setServicesBase(server.base()));
+    pf::setStorageRoot(dir / "data");
+    auto& lib = pf::SymbolLibrary::instance();
+    if (!lib.has("McPrivacyBottomBar")) lib.loadDirectory(pf::assetsDirectory().string());
+    rt->stage().addChild(root);
+    pf::setLogEcho(false);
+    pf::clearLog();
+  }
+  void TearDown() override {
+    PrivacyPolicy::release();
+    config::resetServicesBase();
+    pf::setStorageRoot({});
+    pf::setLogEcho(true);
+  }
+  void settle() {
+    ASSERT_TRUE(pf::net::settle());
+    rt->runFrames(1);
+  }
+  PrivacyBottomBar* bar() { return PrivacyPolicy::INS()->bottomBar(); }
+  bool barShown() { return bar()->parent() != nullptr; }
+  // The consent-zone check, answered.
+  void check() {
+    PrivacyPolicy::INS()->EUzone(root.get());
+    settle();
+  }
+};
+
+TEST_F(Consent, TheAgreementFileDecides) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> agree;  // none: no file
+    bool shown;
+  } cases[] = {{"agreed", "1", false},
+               {"empty file", "", true},
+               {"zero", "0", true},
+               {"no file", std::nullopt, true}};
+  for (const Case& c : cases) {
+    std::string file = PrivacyPolicy::getStoragePlace(PrivacyPolicy::AGREE_FILE);
+    std::filesystem::remove(file);
+    if (c.agree) {
+      ASSERT_TRUE(pf::writeStringFile(file, *c.agree));
+    }
+    check();
+    EXPECT_EQ(barShown(), c.shown) << c.name;
+    PrivacyPolicy::release();
+  }
+}
+
+TEST_F(Consent, TheServiceDecidesAndOkayAgreesForGood) {
+  ASSERT_TRUE(server.control({{"consent", {{"ans", false}}}}));
+  check();
+  EXPECT_FALSE(barShown());
+  PrivacyPolicy::release();
+  ASSERT_TRUE(server.control({{"route", "consent"}, {"body", "not json"}}));
+  check();
+  EXPECT_FALSE(barShown());
+  PrivacyPolicy::release();
+  ASSERT_TRUE(server.control(nlohmann::json::object()));
+
+  check();
+  ASSERT_TRUE(barShown());
+  EXPECT_FALSE(PrivacyPolicy::agreed());
+  auto* ok = bar()->getChildByName("btnOk");
+  pf::Rect r = ok->getBounds(nullptr);
+  rt->stage().pointerDownStage(r.x + r.w / 2, r.y + r.h / 2);
+  rt->stage().pointerUpStage(r.x + r.w / 2, r.y + r.h / 2);
+  EXPECT_FALSE(barShown());
+  EXPECT_TRUE(PrivacyPolicy::agreed());
+  // A later run: the agreement holds.
+  PrivacyPolicy::release();
+  check();
+  EXPECT_FALSE(barShown());
+}
+
+TEST_F(Consent, ALateAnswerAfterPlayShowsNothing) {
+  PrivacyPolicy::INS()->EUzone(root.get());
+  PrivacyPolicy::INS()->hideBar();  // the player tapped Play before the answer came
+  settle();
+  EXPECT_FALSE(barShown());
+}
+
+TEST_F(Consent, ServerTextsStayText) {
+  ASSERT_TRUE(server.control(
+      {{"consent",
+        {{"text_msg", "Cookies <b>&amp;</b> <a href='https://tracker.example/'>you</a>"},
+         {"learn_more_msg", "<i>More</i>"},
+         {"learn_more_link", "http://tracker.example/"}}}}));
+  check();
+  ASSERT_TRUE(barShown());
+  auto* tf = bar()->child<pf::TextField>("txt");
+  // Shown as written (the fitting may break lines at its spaces).
+  EXPECT_NE(tf->text().find("<b>&amp;</b>"), std::string::npos);
+  EXPECT_NE(tf->text().find("href='https://tracker.example/'>you</a>"), std::string::npos);
+  EXPECT_TRUE(tf->text().ends_with("<i>More</i>"));
+  EXPECT_EQ(tf->linkAt({0, 0}), std::nullopt);
+  // The label is still the one link, and its address is only fetched over https.
+  server.clearReports();
+  bar()->hndShowPrivacy();
+  EXPECT_TRUE(PrivacyPolicy::INS()->shown());
+  EXPECT_TRUE(pf::logContains("[errorLEAR_MORE_CLICK]:GET http://tracker.example/ (refused"));
+}
+
+TEST_F(Consent, LearnMoreOpensThePolicyAndRequestsTheLink) {
+  check();
+  ASSERT_TRUE(barShown());
+  server.clearReports();
+  auto* link = bar()->getChildByName("link");
+  pf::Rect r = link->getBounds(nullptr);
+  rt->stage().pointerDownStage(r.x + 2, r.y + r.h / 2);
+  rt->stage().pointerUpStage(r.x + 2, r.y + r.h / 2);
+  EXPECT_TRUE(PrivacyPolicy::INS()->shown());
+  settle();
+  bool asked = false;
+  for (auto& q : server.requests()) asked = asked || q.value("path", "") == "/privacy/";
+  EXPECT_TRUE(asked) << "the learn-more address of the local services was requested";
+}
+
+std::string longMessage() {
+  std::string m;
+  for (int i = 0; i < 9; ++i) m += "cookies help us show friendly adverts ";
+  return m + "end.";
+}
+
+TEST_F(Consent, LayoutRules) {
+  PrivacyBottomBar* b = bar();
+  struct Case {
+    std::string message;
+    int height;
+  } cases[] = {{"", 150}, {"Short message.", 200}, {longMessage(), 150}};
+  for (const Case& c : cases) {
+    b->show(root.get(), c.height, c.message, "", "", std::nullopt);
+    auto* tf = b->child<pf::TextField>("txt");
+    const std::string& text = tf->text();
+    ASSERT_TRUE(text.ends_with("Learn More")) << c.message;
+    const int label = int(text.size() - std::string("Learn More").size());
+    // The label is orange and bold; the touch area lies over its first character.
+    pf::TextFormat f = tf->getTextFormat(label, label + 1);
+    EXPECT_EQ(f.color, PrivacyBottomBar::LINK_COLOR);
+    EXPECT_TRUE(f.bold);
+    auto box = tf->getCharBoundaries(label);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(tf->linkAt({box->x + box->w / 2, box->y + box->h / 2}),
+              std::optional<std::string>(PrivacyBottomBar::LINK_EVENT))
+        << c.message;
+    auto* link = b->getChildByName("link");
+    EXPECT_DOUBLE_EQ(link->x(), tf->x() + box->x);
+    EXPECT_DOUBLE_EQ(link->y(), box->y + 5);
+    EXPECT_LE(tf->numLines(), 3);
+    if (c.message.size() > 300) {
+      EXPECT_LT(tf->getTextFormat().size, 20) << "shrunk to fit";
+    }
+    // Bottom-aligned on the stage.
+    EXPECT_DOUBLE_EQ(b->y(), rt->stage().stageHeight() - c.height * b->scaleY());
+  }
+  // An empty button text leaves the button without a label; none given at all is "Okay".
+  auto* label = pf::findAs<pf::TextField>(b, "btnOk.txt.txt");
+  EXPECT_EQ(label->text(), "Okay");
+  b->show(root.get(), 150, "", "", "", std::string());
+  EXPECT_EQ(label->text(), "");
+
+  // A bar lower than its button at 1.5 gets a button h + 10 high, in proportion.
+  b->show(root.get(), 40);
+  auto* btn = b->getChildByName("btnOk");
+  EXPECT_NEAR(btn->height(), 50, 1e-6);
+  EXPECT_DOUBLE_EQ(btn->scaleX(), btn->scaleY());
+  // It never reaches past the bottom of the stage.
+  double bottom = b->y() + b->scaleY() * (btn->y() + btn->height() / 2);
+  EXPECT_LE(bottom, rt->stage().stageHeight() + 1e-6);
+}
+
+}  // namespace
