@@ -277,6 +277,11 @@ class Parser {
       return nullptr;
     }
 
+    if (++elements_ > kMaxNodes) {
+      f_.logOnce("budget", &parent,
+                 "more than " + std::to_string(kMaxNodes) + " elements; the rest is skipped");
+      return nullptr;
+    }
     auto n = std::make_unique<Node>();
     n->tag = name;
     n->line = int(xmlGetLineNo(x));
@@ -774,6 +779,11 @@ class Parser {
         p.push_back({i == 0 ? Op::Move : Op::Line, (*nums)[i], (*nums)[i + 1]});
       if (t == "polygon" && !p.empty()) p.push_back({Op::Close});
     }
+    if (!withinRange(p)) {
+      log(n, "coordinates out of range (beyond " + std::to_string(int64_t(kMaxCoordinate)) +
+                 "); the shape is skipped");
+      p.clear();
+    }
     n.bbox = pathBounds(p);
   }
 
@@ -1084,6 +1094,7 @@ class Parser {
 
   File& f_;
   std::string dir_;
+  long elements_ = 0;  // parsed so far, against kMaxNodes
 };
 
 struct XmlDocDeleter {

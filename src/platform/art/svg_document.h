@@ -169,6 +169,9 @@ struct File {
 
 using FilePtr = std::shared_ptr<const File>;
 
+// The most elements one art file may hold; the rest of a larger file is skipped (logged).
+constexpr long kMaxNodes = 200000;
+
 // Reads and parses an art file. Never fails: a missing or broken file logs and gives a file
 // with whatever parsed (possibly nothing).
 FilePtr loadFile(const std::string& path, const std::string& displayName);

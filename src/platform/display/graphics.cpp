@@ -71,10 +71,11 @@ cairo_line_join_t joinOf(JointStyle j) {
 }
 
 void applyLine(cairo_t* cr, const LineStyle& l) {
-  cairo_set_line_width(cr, l.thickness <= 0 ? 1.0 : l.thickness);
+  bool usable = std::isfinite(l.thickness) && l.thickness > 0;
+  cairo_set_line_width(cr, usable ? l.thickness : 1.0);
   cairo_set_line_cap(cr, capOf(l.caps));
   cairo_set_line_join(cr, joinOf(l.joints));
-  cairo_set_miter_limit(cr, l.miterLimit);
+  cairo_set_miter_limit(cr, std::isfinite(l.miterLimit) ? l.miterLimit : 4);
 }
 
 cairo_pattern_t* gradientPattern(const Gradient& g, const ColorTransform& ct) {
@@ -99,9 +100,18 @@ cairo_pattern_t* gradientPattern(const Gradient& g, const ColorTransform& ct) {
       break;
   }
   // The pattern matrix maps user space to pattern space: the inverse of gradient -> local.
-  Matrix inv = g.matrix.inverted();
-  cairo_matrix_t cm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
-  cairo_pattern_set_matrix(p, &cm);
+  // A gradient squashed flat has no inverse and paints nothing.
+  if (g.matrix.invertible()) {
+    Matrix inv = g.matrix.inverted();
+    cairo_matrix_t cm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
+    cairo_pattern_set_matrix(p, &cm);
+  }
+  // A pattern in its error state would put the whole context into it, losing everything drawn
+  // after: such a gradient (bad numbers, flat matrix) is left out instead.
+  if (!g.matrix.invertible() || cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
+    cairo_pattern_destroy(p);
+    return nullptr;
+  }
   return p;
 }
 
@@ -376,9 +386,14 @@ void Graphics::render(RenderContext& rc) const {
           tmp = transformedCopy(*f.bitmap, pct);
           pat = cairo_pattern_create_for_surface(tmp);
         }
-        Matrix inv = f.bitmapMatrix.inverted();
-        cairo_matrix_t cm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
-        cairo_pattern_set_matrix(pat, &cm);
+        if (f.bitmapMatrix.invertible()) {
+          Matrix inv = f.bitmapMatrix.inverted();
+          cairo_matrix_t cm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
+          cairo_pattern_set_matrix(pat, &cm);
+        } else {
+          cairo_pattern_destroy(pat);
+          pat = nullptr;
+        }
         cairo_pattern_set_extend(pat, f.bitmapRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
         cairo_pattern_set_filter(pat, f.bitmapSmooth && rc.quality != Quality::Low
                                           ? CAIRO_FILTER_GOOD
@@ -395,11 +410,13 @@ void Graphics::render(RenderContext& rc) const {
       cairo_pattern_t* pat = nullptr;
       if (l.gradient) {
         pat = gradientPattern(*l.gradient, pct);
-        cairo_set_source(cr, pat);
+        if (pat) cairo_set_source(cr, pat);
       } else {
         setSolid(cr, l.rgb, l.alpha, pct);
       }
-      if (l.scaleMode == LineScaleMode::None || l.thickness <= 0) {
+      if (l.gradient && !pat) {
+        // Nothing to stroke with.
+      } else if (l.scaleMode == LineScaleMode::None || l.thickness <= 0) {
         // Thickness in device pixels whatever the object's scale (0 is a hairline).
         cairo_save(cr);
         cairo_identity_matrix(cr);
