@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "platform/display/bitmap.h"
+#include "platform/display/path_clip.h"
 
 namespace pf {
 
@@ -148,6 +149,40 @@ cairo_surface_t* transformedCopy(const BitmapData& src, const ColorTransform& ct
   }
   cairo_surface_mark_dirty(out);
   return out;
+}
+
+// How far a stroke reaches beyond its path, in device pixels through `m`.
+double strokeReach(const LineStyle& l, const Matrix& m) {
+  double t = std::isfinite(l.thickness) && l.thickness > 0 ? l.thickness : 1;
+  double k = l.scaleMode == LineScaleMode::None
+                 ? 1
+                 : std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
+  double miter = std::isfinite(l.miterLimit) ? std::clamp(l.miterLimit, 1.0, 100.0) : 4;
+  return t * k * miter + 4;
+}
+
+// The paths to fill and to stroke for `p` when it is far larger than the visible area of `cr`
+// (see path_clip.h); false when it goes to the context as it is.
+bool hugePathFor(cairo_t* cr, const GraphicsPath& p, const Rect* visible,
+                 std::vector<PathCommand>& fillCmds, std::vector<PathCommand>& strokeCmds) {
+  cairo_matrix_t cm;
+  cairo_get_matrix(cr, &cm);
+  Matrix toDevice{cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0};
+  Rect area;
+  if (visible) {
+    area = *visible;
+  } else {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    area = {x1, y1, x2 - x1, y2 - y1};
+  }
+  if (!clipHugePath(p.commands, toDevice, area, 2, false, fillCmds)) return false;
+  if (p.line)
+    clipHugePath(p.commands, toDevice, area, strokeReach(*p.line, toDevice), true, strokeCmds);
+  return true;
 }
 
 cairo_t* scratch() {
@@ -312,6 +347,12 @@ Rect Graphics::bounds() const {
   Rect r;
   for (auto& p : paths_) {
     if (p.commands.size() < 2 && !(p.commands.size() == 1 && p.line)) continue;
+    Rect huge;
+    if (hugePathBounds(p.commands, huge)) {
+      // Beyond the graphics library's range: the points' own bounds (a little generous).
+      r = r.unite(p.line ? huge.outset(strokeReach(*p.line, Matrix{}) / 2) : huge);
+      continue;
+    }
     buildPath(cr, p.commands);
     double x1, y1, x2, y2;
     if (p.line) {
@@ -338,12 +379,16 @@ bool Graphics::hitTest(Point local, bool shapeFlag) const {
   for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) {
     auto& p = *it;
     if (p.commands.size() < 2) continue;
-    buildPath(cr, p.commands);
+    std::vector<PathCommand> fillCmds, strokeCmds;
+    Rect around{local.x - 1, local.y - 1, 2, 2};
+    bool huge = hugePathFor(cr, p, &around, fillCmds, strokeCmds);
     if (p.line) {
+      buildPath(cr, huge ? strokeCmds : p.commands);
       applyLine(cr, *p.line);
       if (cairo_in_stroke(cr, local.x, local.y)) return cairo_new_path(cr), true;
     }
     if (p.fill) {
+      buildPath(cr, huge ? fillCmds : p.commands);
       cairo_set_fill_rule(cr, p.fill->rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                                 : CAIRO_FILL_RULE_WINDING);
       if (cairo_in_fill(cr, local.x, local.y)) return cairo_new_path(cr), true;
@@ -368,7 +413,10 @@ void Graphics::render(RenderContext& rc) const {
     ColorTransform pct = ct;
     pct.alphaMultiplier *= pathAlpha;
     pct.alphaOffset *= pathAlpha;
-    buildPath(cr, p.commands);
+    // A shape far larger than the screen is cut to what can show first.
+    std::vector<PathCommand> fillCmds, strokeCmds;
+    bool huge = hugePathFor(cr, p, nullptr, fillCmds, strokeCmds);
+    buildPath(cr, huge ? fillCmds : p.commands);
     if (p.fill) {
       const FillStyle& f = *p.fill;
       cairo_set_fill_rule(
@@ -406,6 +454,7 @@ void Graphics::render(RenderContext& rc) const {
     }
     if (p.line) {
       const LineStyle& l = *p.line;
+      if (huge) buildPath(cr, strokeCmds);
       applyLine(cr, l);
       cairo_pattern_t* pat = nullptr;
       if (l.gradient) {
