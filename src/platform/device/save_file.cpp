@@ -79,7 +79,6 @@ void sweepStaleTemporaries(const fs::path& dir) {
 
 // A finished temporary file next to `target`'s place, or empty.
 fs::path writeTemp(const fs::path& dir, const std::vector<uint8_t>& bytes) {
-  sweepStaleTemporaries(dir);
   std::string tmpl = (dir / (std::string(kTempPrefix) + "XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return {};
@@ -178,6 +177,7 @@ DialogAnswer askWhere(const fs::path& suggested) {
 // Replaces `target` atomically: the user chose it and confirmed the overwrite.
 bool writeChosen(const fs::path& target, const std::vector<uint8_t>& bytes) {
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  sweepStaleTemporaries(dir);
   fs::path tmp = writeTemp(dir, bytes);
   if (tmp.empty()) return false;
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
@@ -311,6 +311,7 @@ fs::path writeUniqueFile(const fs::path& dir, const std::string& name,
                          const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   fs::create_directories(dir, ec);
+  sweepStaleTemporaries(dir);
   // Each way writes the whole file before it has its name, where the file system allows; an
   // existing file is never replaced, even by a race.
   if (auto p = viaUnnamedFile(dir, name, bytes)) return *p;
