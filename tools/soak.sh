@@ -6,7 +6,8 @@
 # The same SEED gives the same actions. The game is build-asan/colouring (built when missing),
 # or COLOURING_EXE. Exits non-zero when the run fails (a sanitizer report, a leak, a script
 # error) or memory keeps growing: more than SOAK_MAX_GROWTH percent (default 50) from the
-# second quarter of the run to the last.
+# second quarter of the run to the last. SOAK_KEEP=1 keeps the script, the last screenshot, the
+# dump and the log.
 set -euo pipefail
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -29,7 +30,11 @@ if [ -z "$exe" ]; then
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/colouring-soak-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+if [ -n "${SOAK_KEEP:-}" ]; then
+  echo "soak: keeping the script, screenshot, dump and log in $work"
+else
+  trap 'rm -rf "$work"' EXIT
+fi
 script="$work/soak.txt"
 
 # --- the actions (bash's RANDOM, seeded: the same seed gives the same run)
