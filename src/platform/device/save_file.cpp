@@ -223,9 +223,11 @@ fs::path firstFreeName(const fs::path& dir, const std::string& name, Place place
   return {};
 }
 
+// Errors that say "not this way here" (the file system or the system lacks it: no /proc for
+// the unnamed file's link, no links on FAT, no RENAME_NOREPLACE), as opposed to a full disk.
 bool unsupported(int e) {
   return e == EOPNOTSUPP || e == ENOTSUP || e == EINVAL || e == ENOSYS || e == EPERM ||
-         e == EISDIR || e == EXDEV || e == EMLINK;
+         e == EISDIR || e == EXDEV || e == EMLINK || e == ENOENT;
 }
 
 // 1. An unnamed file (O_TMPFILE) given its name by linkat: nothing is ever left behind, and
