@@ -1206,10 +1206,16 @@ FilePtr parseFile(const std::string& text, const std::string& path,
 }
 
 FilePtr loadFile(const std::string& path, const std::string& displayName) {
-  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  bool tooLarge = !ec && size > kMaxFileBytes;
+  std::ifstream in;
   std::ostringstream ss;
-  if (in) ss << in.rdbuf();
-  if (!in) {
+  if (!tooLarge) {
+    in.open(path, std::ios::binary);
+    if (in) ss << in.rdbuf();
+  }
+  if (tooLarge || !in) {
     auto f = std::make_shared<File>();
     f->path = path;
     f->name = displayName;
@@ -1217,7 +1223,9 @@ FilePtr loadFile(const std::string& path, const std::string& displayName) {
     f->root->kind = Node::Kind::Root;
     f->root->tag = "svg";
     f->root->clip = true;
-    f->log(nullptr, "cannot read the file");
+    f->log(nullptr, tooLarge
+                        ? "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB; not loaded"
+                        : std::string("cannot read the file"));
     return f;
   }
   return parseFile(ss.str(), path, displayName);

@@ -152,6 +152,15 @@ TEST_F(ArtLimits, AShapeFarLargerThanTheScreenDrawsAndHitsWhereItIs) {
   EXPECT_EQ(zoomed.getPixel32(30, 20), 0xFF0000FFu);
 }
 
+TEST_F(ArtLimits, AnArtFileOver64MBIsNotRead) {
+  pf::testing::TempDir tmp;
+  std::ofstream(tmp / "big.svg") << svg(R"~(<g data-symbol="Big"/>)~");
+  std::filesystem::resize_file(tmp / "big.svg", (64u << 20) + 1);  // sparse: no disk used
+  EXPECT_FALSE(lib.loadFile((tmp / "big.svg").string()));
+  EXPECT_FALSE(lib.has("Big"));
+  EXPECT_TRUE(logContains("[Art] big.svg: larger than 64 MB; not loaded"));
+}
+
 TEST_F(ArtLimits, ArtFoldersAreFollowedThroughLinksAndLinkLoopsEnd) {
   pf::testing::TempDir tmp;
   namespace fs = std::filesystem;
