@@ -168,6 +168,7 @@ bool hugePathFor(cairo_t* cr, const GraphicsPath& p, const Rect* visible,
   cairo_matrix_t cm;
   cairo_get_matrix(cr, &cm);
   Matrix toDevice{cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0};
+  if (!reachesBeyondSafeRange(p.commands, toDevice)) return false;  // the usual case
   Rect area;
   if (visible) {
     area = *visible;
@@ -438,14 +439,14 @@ void Graphics::render(RenderContext& rc) const {
           Matrix inv = f.bitmapMatrix.inverted();
           cairo_matrix_t cm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
           cairo_pattern_set_matrix(pat, &cm);
-        } else {
+          cairo_pattern_set_extend(pat, f.bitmapRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
+          cairo_pattern_set_filter(pat, f.bitmapSmooth && rc.quality != Quality::Low
+                                            ? CAIRO_FILTER_GOOD
+                                            : CAIRO_FILTER_NEAREST);
+        } else {  // a flat fill shows nothing
           cairo_pattern_destroy(pat);
           pat = nullptr;
         }
-        cairo_pattern_set_extend(pat, f.bitmapRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
-        cairo_pattern_set_filter(pat, f.bitmapSmooth && rc.quality != Quality::Low
-                                          ? CAIRO_FILTER_GOOD
-                                          : CAIRO_FILTER_NEAREST);
       }
       if (pat) cairo_set_source(cr, pat);
       if (pat || f.kind == FillStyle::Kind::Solid) cairo_fill_preserve(cr);

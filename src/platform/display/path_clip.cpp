@@ -156,6 +156,20 @@ bool clipSegment(Point& a, Point& b, const Rect& r) {
 
 }  // namespace
 
+bool reachesBeyondSafeRange(const std::vector<PathCommand>& cmds, const Matrix& toDevice) {
+  auto far = [&](double x, double y) {
+    Point p = toDevice.apply({x, y});
+    return !(std::fabs(p.x) <= kSafeDeviceCoordinate && std::fabs(p.y) <= kSafeDeviceCoordinate);
+  };
+  for (const PathCommand& c : cmds) {
+    if (c.op == Op::Close) continue;
+    if (far(c.x1, c.y1) || (c.op != Op::Move && c.op != Op::Line && far(c.x2, c.y2)) ||
+        (c.op == Op::Cubic && far(c.x3, c.y3)))
+      return true;
+  }
+  return false;
+}
+
 bool hugePathBounds(const std::vector<PathCommand>& cmds, Rect& out) {
   double l = 0, t = 0, r = 0, b = 0;
   bool any = false, huge = false;
@@ -199,18 +213,7 @@ bool clipHugePath(const std::vector<PathCommand>& cmds, const Matrix& toDevice,
                   const Rect& visibleDevice, double margin, bool forStroke,
                   std::vector<PathCommand>& out) {
   out.clear();
-  bool huge = false;
-  auto far = [&](double x, double y) {
-    Point p = toDevice.apply({x, y});
-    return !(std::fabs(p.x) <= kSafeDeviceCoordinate && std::fabs(p.y) <= kSafeDeviceCoordinate);
-  };
-  for (const PathCommand& c : cmds) {
-    if (c.op == Op::Close) continue;
-    huge = huge || far(c.x1, c.y1) || (c.op != Op::Move && c.op != Op::Line && far(c.x2, c.y2)) ||
-           (c.op == Op::Cubic && far(c.x3, c.y3));
-    if (huge) break;
-  }
-  if (!huge) return false;
+  if (!reachesBeyondSafeRange(cmds, toDevice)) return false;
   if (!toDevice.invertible()) return true;  // nothing shows
   Rect r = visibleDevice.outset(std::max(1.0, margin));
   if (r.empty()) return true;

@@ -15,6 +15,9 @@ namespace pf {
 // Device coordinates up to this are handed to the graphics library as they are.
 constexpr double kSafeDeviceCoordinate = 1 << 21;
 
+// Whether any point of `cmds` drawn through `toDevice` lies beyond kSafeDeviceCoordinate.
+bool reachesBeyondSafeRange(const std::vector<PathCommand>& cmds, const Matrix& toDevice);
+
 // When `cmds` drawn through `toDevice` reaches beyond kSafeDeviceCoordinate, fills `out` with
 // the same path (in the same coordinates as `cmds`, lines only) clipped to `visibleDevice`
 // grown by `margin` device pixels, and returns true; `out` draws the same fill (either rule)
