@@ -186,6 +186,7 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
     static bool hit(const DisplayObject& o, const Matrix& toStage, Point p) {
       if (!o.visible()) return false;
       Matrix m = toStage * o.matrix();
+      if (!m.invertible()) return false;  // flattened to nothing: shows nothing, hits nothing
       Point local = m.inverted().apply(p);
       if (o.hitContent(local, true)) return true;
       if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
