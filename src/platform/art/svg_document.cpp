@@ -163,6 +163,27 @@ cairo_status_t readBytes(void* closure, unsigned char* out, unsigned int length)
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Images in art are small; a PNG header may claim a size whose pixels alone would take
+// gigabytes. The size is read from the header before anything is decoded.
+constexpr uint32_t kMaxImageSide = 8192;
+constexpr uint64_t kMaxImagePixels = uint64_t(4096) * 4096;
+
+std::optional<std::string> oversizedPng(const unsigned char* b, size_t n) {
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!b || n < 24 || std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
+    return std::nullopt;  // not a PNG header: the decoder says what is wrong
+  auto be32 = [&](size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
+           uint32_t(b[at + 3]);
+  };
+  uint32_t w = be32(16), h = be32(20);
+  if (w > kMaxImageSide || h > kMaxImageSide || uint64_t(w) * h > kMaxImagePixels)
+    return "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels (at most " +
+           std::to_string(kMaxImagePixels / 1000000) + " million pixels, " +
+           std::to_string(kMaxImageSide) + " a side)";
+  return std::nullopt;
+}
+
 BitmapDataPtr bitmapFromSurface(cairo_surface_t* s, std::string* error) {
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     *error = cairo_status_to_string(cairo_surface_status(s));
@@ -833,8 +854,13 @@ class Parser {
             b64.end());
         gsize len = 0;
         guchar* bytes = g_base64_decode(b64.c_str(), &len);
-        ByteReader rd{bytes, len};
-        bd = bitmapFromSurface(cairo_image_surface_create_from_png_stream(readBytes, &rd), &error);
+        if (auto big = oversizedPng(bytes, len)) {
+          error = *big;
+        } else {
+          ByteReader rd{bytes, len};
+          bd =
+              bitmapFromSurface(cairo_image_surface_create_from_png_stream(readBytes, &rd), &error);
+        }
         g_free(bytes);
       }
     } else {
@@ -850,7 +876,12 @@ class Parser {
         if (!std::filesystem::is_regular_file(p, ec)) {
           error = "image file not found: " + p.string();
         } else {
-          bd = bitmapFromSurface(cairo_image_surface_create_from_png(p.c_str()), &error);
+          unsigned char head[24] = {};
+          std::ifstream(p, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head);
+          if (auto big = oversizedPng(head, sizeof head))
+            error = *big;
+          else
+            bd = bitmapFromSurface(cairo_image_surface_create_from_png(p.c_str()), &error);
         }
       }
     }

@@ -1,6 +1,7 @@
 // Hostile art: small files that describe enormous trees, numbers at the edge of what a double
 // holds, flat transforms and shapes far larger than the screen. Each must load, show what it
 // sensibly can and cost a bounded amount.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,6 +151,19 @@ TEST_F(ArtLimits, AShapeFarLargerThanTheScreenDrawsAndHitsWhereItIs) {
               Matrix::translate(20, 20) * Matrix::scale(1e6, 1e6) * Matrix::translate(-10, -20));
   EXPECT_EQ(zoomed.getPixel32(10, 20), 0xFFFFFFFFu);
   EXPECT_EQ(zoomed.getPixel32(30, 20), 0xFF0000FFu);
+}
+
+// A PNG header claiming 30000 x 30000 pixels (3.6 GB once decoded) is refused before decoding.
+TEST_F(ArtLimits, AnImageClaimingGigabytesOfPixelsIsRefusedUnread) {
+  const unsigned char head[33] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1A, '\n', 0,    0, 0,
+                                  13,   'I',  'H', 'D', 'R',  0,    0,    0x75, 0x30, 0, 0,
+                                  0x75, 0x30, 8,   6,   0,    0,    0,    0,    0,    0, 0};
+  gchar* b64 = g_base64_encode(head, sizeof head);
+  std::string image =
+      "<image width=\"10\" height=\"10\" href=\"data:image/png;base64," + std::string(b64) + "\"/>";
+  g_free(b64);
+  EXPECT_EQ(redSquareAfter(lib, image), 0xFFFF0000u);
+  EXPECT_TRUE(logContains("cannot load image: the image is 30000 x 30000 pixels"));
 }
 
 TEST_F(ArtLimits, AnArtFileOver64MBIsNotRead) {
