@@ -157,11 +157,12 @@ void printShowScreen(pf::MovieClip& root) {
   auto page = std::make_shared<pf::Sprite>();
   auto image = std::make_shared<pf::Bitmap>(snapshot, true);
   page->addChild(image);
-  pf::PrintJob job;
-  if (!job.start()) return;  // no printer: nothing happens
   pf::Rect area{0, 0, double(snapshot->width()), double(snapshot->height())};
-  job.addPage(*page, &area, true);
-  job.send();
+  pf::BitmapDataPtr sheet = pf::renderPrintPage(*page, &area);
+  if (!sheet) return;
+  // The print server may be slow or away: the game goes on and hears the outcome later (no
+  // printer, or a refused job, only reaches the developer log).
+  pf::printInBackground(pf::Runtime::instance(), {sheet});
 }
 
 void cameraFlash(pf::MovieClip& root) {

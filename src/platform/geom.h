@@ -74,6 +74,16 @@ struct Matrix {
   }
 
   double determinant() const { return a * d - b * c; }
+  bool isFinite() const {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) &&
+           std::isfinite(tx) && std::isfinite(ty);
+  }
+  // Whether drawing through this matrix can show anything: finite and not (nearly) singular.
+  // A zero scale flattens everything to nothing, and a graphics library cannot draw through it.
+  bool invertible() const {
+    double det = determinant();
+    return isFinite() && std::isfinite(det) && std::fabs(det) > 1e-12;
+  }
   Matrix inverted() const {
     double det = determinant();
     if (det == 0) return {0, 0, 0, 0, 0, 0};

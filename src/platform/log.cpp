@@ -13,9 +13,18 @@ bool& echo() {
   static bool e = std::getenv("COLOURING_QUIET_LOG") == nullptr;
   return e;
 }
+thread_local LogCapture* capture = nullptr;
 }  // namespace
 
+LogCapture::LogCapture() : previous_(capture) { capture = this; }
+LogCapture::~LogCapture() { capture = previous_; }
+std::vector<std::string> LogCapture::take() { return std::move(lines_); }
+
 void devLog(const std::string& line) {
+  if (capture) {
+    capture->lines_.push_back(line);
+    return;
+  }
   auto& l = lines();
   if (l.size() >= 10000) l.erase(l.begin(), l.begin() + 1000);
   l.push_back(line);

@@ -15,4 +15,20 @@ void clearLog();
 void setLogEcho(bool echo);
 bool logContains(const std::string& fragment);
 
+// While one lives, the lines its thread logs are kept in it instead of the log (which belongs
+// to the game thread): a worker takes them and posts them to the loop to be logged there.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  std::vector<std::string> take();
+
+ private:
+  friend void devLog(const std::string& line);
+  std::vector<std::string> lines_;
+  LogCapture* previous_;
+};
+
 }  // namespace pf

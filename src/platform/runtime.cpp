@@ -46,6 +46,7 @@ Runtime::Runtime(RuntimeOptions opts)
       renderer_(std::make_unique<Renderer>()) {
   previous_ = current;
   current = this;
+  postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
   frameBase_ = clock_->nowMs();
@@ -54,6 +55,10 @@ Runtime::Runtime(RuntimeOptions opts)
 }
 
 Runtime::~Runtime() {
+  {
+    std::lock_guard<std::mutex> lock(postBox_->mutex_);
+    postBox_->runtime_ = nullptr;
+  }
   // Requests of this run deliver nowhere once it ends; the last run stops the network worker.
   net::runtimeEnding(this, previous_);
   Tween::clearAll();
@@ -71,6 +76,13 @@ bool Runtime::exists() { return current != nullptr; }
 void Runtime::post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(postMutex_);
   posted_.push_back(std::move(fn));
+}
+
+bool Runtime::PostBox::post(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!runtime_) return false;
+  runtime_->post(std::move(fn));
+  return true;
 }
 
 void Runtime::runPosted() {

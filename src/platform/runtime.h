@@ -92,6 +92,20 @@ class Runtime {
   void post(std::function<void()> fn);
   void runPosted();
 
+  // A handle to post() through that a worker may keep: once the runtime is gone, what is
+  // posted through it is dropped instead of reaching a runtime that no longer exists.
+  class PostBox {
+   public:
+    // False (and `fn` dropped) when the runtime is gone.
+    bool post(std::function<void()> fn);
+
+   private:
+    friend class Runtime;
+    std::mutex mutex_;
+    Runtime* runtime_ = nullptr;
+  };
+  std::shared_ptr<PostBox> postBox() const { return postBox_; }
+
   // Language of the device / the text ("en", "zh-CN"); the text fields use it for fonts.
   const std::string& language() const { return language_; }
   void setLanguage(std::string l) { language_ = std::move(l); }
@@ -114,6 +128,7 @@ class Runtime {
   std::string language_ = "en";
   std::mutex postMutex_;
   std::deque<std::function<void()>> posted_;
+  std::shared_ptr<PostBox> postBox_ = std::make_shared<PostBox>();
   struct EnterFrameEntry {
     EventDispatcher* d;
     std::weak_ptr<const void> life;

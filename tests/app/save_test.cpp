@@ -282,13 +282,21 @@ TEST_F(Slots, AStoredPictureFlashesTheScreenAndAFailedSaveDoesNot) {
   EXPECT_TRUE(pf::logContains("[Save] failed: cannot write into")) << "no reason in the log";
 }
 
+// Printing runs on a worker; its outcome comes back to the loop once it is done.
+void waitForPrinting() {
+  while (pf::printJobsInFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  pf::Runtime::instance().runPosted();
+}
+
 TEST_F(Slots, PrintWithoutAPrinterDoesNothingAndTheShowScreenGoesOn) {
   testcups::Scheduler cups("noprinter");
   if (!cups.skipReason().empty()) GTEST_SKIP() << cups.skipReason();
   pf::setPrintServer(cups.socket());
   run("tap showBtn\ntick 1\ntap printBtn\ntick 1\n");
+  waitForPrinting();
   pf::setPrintServer({});
   EXPECT_EQ(frame(), 4);
+  EXPECT_TRUE(pf::logContains("[Print] no default printer")) << "the outcome reached the loop";
   EXPECT_TRUE(main().getChildByName("printBtn")->visible());
 }
 
@@ -300,6 +308,7 @@ TEST_F(Slots, ThePrintButtonSendsTheShowScreenToTheDefaultQueue) {
   pf::setPrintServer(cups.socket());
   fill(1);
   run("tap showBtn\ntick 1\ntap printBtn\ntick 1\n");
+  waitForPrinting();
   std::vector<fs::path> files = cups.finishedPdfs();
   pf::setPrintServer({});
   ASSERT_EQ(files.size(), 1u) << cups.log();

@@ -163,6 +163,27 @@ cairo_status_t readBytes(void* closure, unsigned char* out, unsigned int length)
   return CAIRO_STATUS_SUCCESS;
 }
 
+// Images in art are small; a PNG header may claim a size whose pixels alone would take
+// gigabytes. The size is read from the header before anything is decoded.
+constexpr uint32_t kMaxImageSide = 8192;
+constexpr uint64_t kMaxImagePixels = uint64_t(4096) * 4096;
+
+std::optional<std::string> oversizedPng(const unsigned char* b, size_t n) {
+  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!b || n < 24 || std::memcmp(b, sig, 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
+    return std::nullopt;  // not a PNG header: the decoder says what is wrong
+  auto be32 = [&](size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
+           uint32_t(b[at + 3]);
+  };
+  uint32_t w = be32(16), h = be32(20);
+  if (w > kMaxImageSide || h > kMaxImageSide || uint64_t(w) * h > kMaxImagePixels)
+    return "the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels (at most " +
+           std::to_string(kMaxImagePixels / 1000000) + " million pixels, " +
+           std::to_string(kMaxImageSide) + " a side)";
+  return std::nullopt;
+}
+
 BitmapDataPtr bitmapFromSurface(cairo_surface_t* s, std::string* error) {
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     *error = cairo_status_to_string(cairo_surface_status(s));
@@ -277,6 +298,11 @@ class Parser {
       return nullptr;
     }
 
+    if (++elements_ > kMaxNodes) {
+      f_.logOnce("budget", &parent,
+                 "more than " + std::to_string(kMaxNodes) + " elements; the rest is skipped");
+      return nullptr;
+    }
     auto n = std::make_unique<Node>();
     n->tag = name;
     n->line = int(xmlGetLineNo(x));
@@ -774,6 +800,11 @@ class Parser {
         p.push_back({i == 0 ? Op::Move : Op::Line, (*nums)[i], (*nums)[i + 1]});
       if (t == "polygon" && !p.empty()) p.push_back({Op::Close});
     }
+    if (!withinRange(p)) {
+      log(n, "coordinates out of range (beyond " + std::to_string(int64_t(kMaxCoordinate)) +
+                 "); the shape is skipped");
+      p.clear();
+    }
     n.bbox = pathBounds(p);
   }
 
@@ -823,8 +854,13 @@ class Parser {
             b64.end());
         gsize len = 0;
         guchar* bytes = g_base64_decode(b64.c_str(), &len);
-        ByteReader rd{bytes, len};
-        bd = bitmapFromSurface(cairo_image_surface_create_from_png_stream(readBytes, &rd), &error);
+        if (auto big = oversizedPng(bytes, len)) {
+          error = *big;
+        } else {
+          ByteReader rd{bytes, len};
+          bd =
+              bitmapFromSurface(cairo_image_surface_create_from_png_stream(readBytes, &rd), &error);
+        }
         g_free(bytes);
       }
     } else {
@@ -840,7 +876,12 @@ class Parser {
         if (!std::filesystem::is_regular_file(p, ec)) {
           error = "image file not found: " + p.string();
         } else {
-          bd = bitmapFromSurface(cairo_image_surface_create_from_png(p.c_str()), &error);
+          unsigned char head[24] = {};
+          std::ifstream(p, std::ios::binary).read(reinterpret_cast<char*>(head), sizeof head);
+          if (auto big = oversizedPng(head, sizeof head))
+            error = *big;
+          else
+            bd = bitmapFromSurface(cairo_image_surface_create_from_png(p.c_str()), &error);
         }
       }
     }
@@ -1084,6 +1125,7 @@ class Parser {
 
   File& f_;
   std::string dir_;
+  long elements_ = 0;  // parsed so far, against kMaxNodes
 };
 
 struct XmlDocDeleter {
@@ -1195,10 +1237,16 @@ FilePtr parseFile(const std::string& text, const std::string& path,
 }
 
 FilePtr loadFile(const std::string& path, const std::string& displayName) {
-  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  bool tooLarge = !ec && size > kMaxFileBytes;
+  std::ifstream in;
   std::ostringstream ss;
-  if (in) ss << in.rdbuf();
-  if (!in) {
+  if (!tooLarge) {
+    in.open(path, std::ios::binary);
+    if (in) ss << in.rdbuf();
+  }
+  if (tooLarge || !in) {
     auto f = std::make_shared<File>();
     f->path = path;
     f->name = displayName;
@@ -1206,7 +1254,9 @@ FilePtr loadFile(const std::string& path, const std::string& displayName) {
     f->root->kind = Node::Kind::Root;
     f->root->tag = "svg";
     f->root->clip = true;
-    f->log(nullptr, "cannot read the file");
+    f->log(nullptr, tooLarge
+                        ? "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB; not loaded"
+                        : std::string("cannot read the file"));
     return f;
   }
   return parseFile(ss.str(), path, displayName);

@@ -3,6 +3,7 @@
 // (symbol_library.cpp) as often as needed without touching the file again.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -168,6 +169,11 @@ struct File {
 };
 
 using FilePtr = std::shared_ptr<const File>;
+
+// The most elements one art file may hold; the rest of a larger file is skipped (logged).
+constexpr long kMaxNodes = 200000;
+// The largest art file read (the game's largest picture is a few hundred kilobytes).
+constexpr uintmax_t kMaxFileBytes = 64u << 20;
 
 // Reads and parses an art file. Never fails: a missing or broken file logs and gives a file
 // with whatever parsed (possibly nothing).

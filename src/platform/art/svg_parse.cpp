@@ -161,13 +161,24 @@ std::optional<Length> parseLength(std::string_view s) {
 // ---------------------------------------------------------------------------------------------
 // Path data
 
+bool withinRange(const std::vector<PathCommand>& cmds, size_t from) {
+  auto ok = [](double v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; };
+  for (size_t i = from; i < cmds.size(); ++i) {
+    const PathCommand& c = cmds[i];
+    if (!ok(c.x1) || !ok(c.y1) || !ok(c.x2) || !ok(c.y2) || !ok(c.x3) || !ok(c.y3)) return false;
+  }
+  return true;
+}
+
 void arcToCubics(double x1, double y1, double rx, double ry, double xAxisRotationDeg, bool largeArc,
                  bool sweep, double x2, double y2, std::vector<PathCommand>& out) {
   using Op = PathCommand::Op;
   if (x1 == x2 && y1 == y2) return;  // an arc to its own start draws nothing
   rx = std::fabs(rx);
   ry = std::fabs(ry);
-  if (rx == 0 || ry == 0) {
+  if (!std::isfinite(xAxisRotationDeg)) xAxisRotationDeg = 0;
+  if (rx == 0 || ry == 0 || !std::isfinite(rx * rx * ry * ry) || !std::isfinite(x1 - x2) ||
+      !std::isfinite(y1 - y2)) {
     out.push_back({Op::Line, x2, y2});
     return;
   }
@@ -200,7 +211,13 @@ void arcToCubics(double x1, double y1, double rx, double ry, double xAxisRotatio
   double dtheta = angle(ux, uy, vx, vy);
   if (!sweep && dtheta > 0) dtheta -= 2 * pi;
   if (sweep && dtheta < 0) dtheta += 2 * pi;
-  int n = std::max(1, int(std::ceil(std::fabs(dtheta) / (pi / 2) - 1e-9)));
+  // Huge radii overflow on the way; such an arc is a line at any scale one can see.
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(theta1) ||
+      !std::isfinite(dtheta)) {
+    out.push_back({Op::Line, x2, y2});
+    return;
+  }
+  int n = std::clamp(int(std::ceil(std::fabs(dtheta) / (pi / 2) - 1e-9)), 1, 4);
   double delta = dtheta / n;
   double t = 4.0 / 3.0 * std::tan(delta / 4);
   auto map = [&](double px, double py) {
@@ -288,6 +305,7 @@ std::optional<ParseError> parsePath(std::string_view d, std::vector<PathCommand>
         a[i] = *v;
       }
       double ox = rel ? cx : 0, oy = rel ? cy : 0;
+      size_t firstNew = out.size();
       char op = up;
       if (up == 'M' && !first) op = 'L';
       switch (op) {
@@ -372,6 +390,11 @@ std::optional<ParseError> parsePath(std::string_view d, std::vector<PathCommand>
           cy = ey;
           break;
         }
+      }
+      if (!withinRange(out, firstNew) || !std::isfinite(cx) || !std::isfinite(cy) ||
+          std::fabs(cx) > kMaxCoordinate || std::fabs(cy) > kMaxCoordinate) {
+        out.resize(firstNew);
+        return fail(setPos, "coordinates out of range");
       }
       prev = op;
       first = false;
@@ -534,6 +557,7 @@ std::optional<Matrix> parseTransform(std::string_view s, ParseError* err) {
       return fail(namePos, "unknown transform '" + name + "'");
     }
     m = m * t;
+    if (!m.isFinite()) return fail(namePos, name + ": numbers out of range");
     lx.skipWsp();
   }
   return m;

@@ -38,12 +38,19 @@ std::optional<Length> parseLength(std::string_view s);
 
 // --- path data
 
+// The largest coordinate art may use, in user units. Far beyond any drawing, and small enough
+// that sums, differences and bounds of coordinates stay finite.
+constexpr double kMaxCoordinate = 1e12;
+// Whether every number of the commands is finite and within kMaxCoordinate.
+bool withinRange(const std::vector<PathCommand>& cmds, size_t from = 0);
+
 // Parses SVG path data into absolute commands (quadratics stay Curve, arcs become Cubic).
 // On an error the commands before the faulty segment are kept (as SVG renders them) and the
 // error says where parsing stopped.
 std::optional<ParseError> parsePath(std::string_view d, std::vector<PathCommand>& out);
 
-// Appends the cubic curves of an SVG elliptical arc from (x1, y1) to (x2, y2).
+// Appends the cubic curves of an SVG elliptical arc from (x1, y1) to (x2, y2); a straight line
+// where the numbers give no finite arc.
 void arcToCubics(double x1, double y1, double rx, double ry, double xAxisRotationDeg, bool largeArc,
                  bool sweep, double x2, double y2, std::vector<PathCommand>& out);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "platform/art/svg_document.h"
@@ -89,11 +90,48 @@ struct SymbolLibrary::Impl : std::enable_shared_from_this<SymbolLibrary::Impl> {
   std::unordered_map<std::string, SymbolRef> symbols;
   std::unordered_map<std::string, Factory> classes;
 
+  // --- the node budget of one creation
+  //
+  // Art can describe far more than it takes to write: ten instances of a symbol that holds ten
+  // instances of the next, six levels deep, is a million nodes from two kilobytes. Everything
+  // one call makes (create, build, a document, or a timeline child made when a frame is
+  // entered), nested instances included, shares one budget; past it the rest is skipped.
+  long budgetLeft = 0;
+  int creationDepth = 0;
+  bool budgetLogged = false;
+  struct Creation {
+    Impl& impl;
+    explicit Creation(Impl& i) : impl(i) {
+      if (impl.creationDepth++ == 0) {
+        impl.budgetLeft = kNodeBudget;
+        impl.budgetLogged = false;
+      }
+    }
+    ~Creation() { --impl.creationDepth; }
+    Creation(const Creation&) = delete;
+    Creation& operator=(const Creation&) = delete;
+  };
+  // Takes one node from the budget; false (logged once per creation) when it is spent.
+  bool takeNode(const svg::File& f, const Node& n) {
+    if (creationDepth == 0) return true;  // not inside a creation (cannot happen; be lenient)
+    if (budgetLeft > 0) {
+      --budgetLeft;
+      return true;
+    }
+    if (!budgetLogged) {
+      budgetLogged = true;
+      f.log(&n, "this creation makes more than " + std::to_string(kNodeBudget) +
+                    " nodes; the rest of it is skipped");
+    }
+    return false;
+  }
+
   // --- loading
 
-  bool load(const std::string& path, const std::string& displayName) {
+  bool load(const std::string& path, const std::string& displayName,
+            const std::string* text = nullptr) {
     std::string key = canonical(path);
-    FilePtr f = svg::loadFile(path, displayName);
+    FilePtr f = text ? svg::parseFile(*text, path, displayName) : svg::loadFile(path, displayName);
     // Loading a file again replaces its symbols.
     if (auto old = files.find(key); old != files.end()) {
       for (auto it = symbols.begin(); it != symbols.end();)
@@ -207,6 +245,7 @@ struct SymbolLibrary::Impl : std::enable_shared_from_this<SymbolLibrary::Impl> {
       tc.lastFrame = last;
       const Node* node = &child;
       tc.make = [self, f, node, inherited, pl, chain]() -> DisplayObjectPtr {
+        Creation creation(*self);
         return self->make(f, *node, inherited, pl, chain);
       };
       clip.addTimelineChild(std::move(tc));
@@ -236,6 +275,7 @@ struct SymbolLibrary::Impl : std::enable_shared_from_this<SymbolLibrary::Impl> {
   DisplayObjectPtr make(const FilePtr& f, const Node& n, const ComputedStyle& inherited,
                         const Placement& pl, const Chain& chain) {
     const svg::File& file = *f;
+    if (!takeNode(file, n)) return nullptr;
     ComputedStyle cs = svg::cascade(inherited, n.style, file.viewportDiagonal());
     double alpha = n.style.opacity.value_or(1);
     Matrix m = n.transform;
@@ -538,8 +578,25 @@ int SymbolLibrary::loadDirectory(const std::string& path) {
     return 0;
   }
   std::vector<fs::path> found;
-  fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec);
+  // Folders are followed through symbolic links (an installed tree may link its art in); a
+  // link back up the tree would loop, so each real folder is entered once.
+  fs::recursive_directory_iterator it(path,
+                                      fs::directory_options::skip_permission_denied |
+                                          fs::directory_options::follow_directory_symlink,
+                                      ec);
+  std::set<fs::path> entered;
+  if (auto real = fs::canonical(path, ec); !ec) entered.insert(real);
+  ec.clear();
   for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec)) {
+      auto real = fs::canonical(it->path(), ec);
+      if (ec || !entered.insert(real).second) {
+        devLog("[Art] " + it->path().string() + " was read already (a link loop?); skipped");
+        it.disable_recursion_pending();
+        ec.clear();
+      }
+      continue;
+    }
     std::string ext = it->path().extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return std::tolower(c); });
@@ -557,6 +614,10 @@ int SymbolLibrary::loadDirectory(const std::string& path) {
 
 bool SymbolLibrary::loadFile(const std::string& path) {
   return impl_->load(path, std::filesystem::path(path).filename().string());
+}
+
+bool SymbolLibrary::loadText(const std::string& text, const std::string& path) {
+  return impl_->load(path, std::filesystem::path(path).filename().string(), &text);
 }
 
 void SymbolLibrary::clear() {
@@ -578,12 +639,14 @@ std::shared_ptr<DisplayObject> SymbolLibrary::create(const std::string& name) {
 }
 
 std::shared_ptr<MovieClip> SymbolLibrary::createClip(const std::string& name) {
+  Impl::Creation creation(*impl_);
   auto clip = impl_->instanceOf(name, nullptr, nullptr, nullptr);
   clip->startTimeline();
   return clip;
 }
 
 void SymbolLibrary::build(const std::string& name, MovieClip& into, bool start) {
+  Impl::Creation creation(*impl_);
   auto it = impl_->symbols.find(name);
   if (it == impl_->symbols.end()) {
     devLog("[Art] unknown symbol " + name);
@@ -608,6 +671,7 @@ std::shared_ptr<MovieClip> SymbolLibrary::createDocument(const std::string& path
     loadFile(path);
     it = impl_->files.find(key);
   }
+  Impl::Creation creation(*impl_);
   auto clip = impl_->document(it->second);
   clip->startTimeline();
   return clip;

@@ -22,6 +22,10 @@ class SymbolLibrary {
   // It returns an empty clip; the library then fills its timeline and starts it.
   using Factory = std::function<std::shared_ptr<MovieClip>()>;
 
+  // The most nodes one creation (create, build, createDocument) may make; past it one "[Art]"
+  // line is logged and the rest of that creation is skipped.
+  static constexpr long kNodeBudget = 200000;
+
   SymbolLibrary();
   ~SymbolLibrary();
   SymbolLibrary(const SymbolLibrary&) = delete;
@@ -36,6 +40,9 @@ class SymbolLibrary {
   // Loads one file. Loading a file again replaces what it defined. False when the file could
   // not be read or holds no SVG.
   bool loadFile(const std::string& path);
+  // Loads art held in memory as if it were the file at `path` (which need not exist; relative
+  // image references resolve against its folder).
+  bool loadText(const std::string& text, const std::string& path);
   // Forgets all files (registered classes stay).
   void clear();
 

@@ -1,8 +1,14 @@
 #include "platform/backend/script_driver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -106,20 +112,38 @@ bool isName(std::string_view s) {
 // and it keeps a typo from running for hours.
 constexpr long long kMaxCount = 10'000'000;
 
+// The longest wait a script may ask for, in milliseconds: the same bound as the counts.
+constexpr double kMaxWaitMs = double(kMaxCount);
+
+// A word as error messages show it: quoted, and cut to its first 80 characters (a whole
+// megabyte of garbage in one message helps nobody).
+std::string shownWord(std::string_view word) {
+  constexpr size_t kShown = 80;
+  if (word.size() <= kShown) return "'" + std::string(word) + "'";
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+  return "'" + std::string(word.substr(0, cut)) + "...' (" + std::to_string(word.size()) +
+         " bytes)";
+}
+
 // Checks `word` against `entry`; returns an error message, or nothing when it is fine.
 std::optional<std::string> checkArg(const ArgSpec& entry, std::string_view word, ScriptArg& out) {
   out.text = std::string(word);
-  const std::string shown = "'" + out.text + "'";
+  const std::string shown = shownWord(word);
   switch (entry.kind) {
     case ArgKind::Number:
     case ArgKind::NonNegative:
+    case ArgKind::Duration:
     case ArgKind::Factor: {
       auto v = parseNumber(word);
       if (!v) return entry.label + ": " + shown + " is not a number";
-      if (entry.kind == ArgKind::NonNegative && *v < 0)
+      if ((entry.kind == ArgKind::NonNegative || entry.kind == ArgKind::Duration) && *v < 0)
         return entry.label + ": " + shown + " must not be negative";
       if (entry.kind == ArgKind::Factor && *v <= 0)
         return entry.label + ": " + shown + " must be greater than 0";
+      if (entry.kind == ArgKind::Duration && *v > kMaxWaitMs)
+        return entry.label + ": " + shown + " is too long (at most " + std::to_string(kMaxCount) +
+               " ms)";
       out.number = *v;
       return std::nullopt;
     }
@@ -186,7 +210,7 @@ ParsedScript parseScript(std::string_view text, const std::string& fileName,
     cmd.line = lineNo;
     cmd.name = std::string(words[0]);
     const CommandSpec* entry = language.find(cmd.name);
-    if (!entry) return fail(lineNo, "unknown command '" + cmd.name + "'");
+    if (!entry) return fail(lineNo, "unknown command " + shownWord(cmd.name));
     size_t n = words.size() - 1;
     int form = -1;
     for (size_t f = 0; f < entry->forms.size(); ++f)
@@ -285,9 +309,9 @@ ScriptLanguage ScriptLanguage::builtin() {
   lang.add({"tick", {{{ArgKind::Count, "N", {}}}}, [](ScriptDriver& d, const ScriptCommand& c) {
               d.host().frames(c.count(0));
             }});
-  lang.add({"wait",
-            {{{ArgKind::NonNegative, "MS", {}}}},
-            [](ScriptDriver& d, const ScriptCommand& c) { d.host().wait(c.num(0)); }});
+  lang.add({"wait", {{{ArgKind::Duration, "MS", {}}}}, [](ScriptDriver& d, const ScriptCommand& c) {
+              d.host().wait(c.num(0));
+            }});
   lang.add(
       {"tap", {{X, Y}, {{ArgKind::Path, "PATH", {}}}}, [](ScriptDriver& d, const ScriptCommand& c) {
          if (c.form == 0) return tapAt(d, c.point(0));
@@ -427,11 +451,34 @@ std::optional<ScriptError> ScriptDriver::runText(std::string_view text) {
 }
 
 std::optional<ScriptError> ScriptDriver::runFile(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) return ScriptError{fileName_, 0, "cannot read the script " + file.string()};
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return runText(ss.str());
+  auto fail = [&](const std::string& why) {
+    return ScriptError{fileName_, 0, "cannot read the script " + file.string() + ": " + why};
+  };
+  // Only a regular file of sensible size: a folder would run nothing and pass, and a device
+  // such as /dev/zero would be read for ever.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+  }
+  std::string text;
+  bool tooLarge = size_t(st.st_size) > kMaxScriptBytes, readError = false;
+  char buf[65536];
+  while (!tooLarge) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readError = true;
+    if (n <= 0) break;
+    text.append(buf, size_t(n));
+    tooLarge = text.size() > kMaxScriptBytes;
+  }
+  ::close(fd);
+  if (readError) return fail(std::strerror(errno));
+  if (tooLarge)
+    return fail("larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB");
+  return runText(text);
 }
 
 std::optional<ScriptError> ScriptDriver::run(const std::vector<ScriptCommand>& commands) {

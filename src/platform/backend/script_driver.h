@@ -63,6 +63,7 @@ class ScriptFailure : public std::runtime_error {
 enum class ArgKind {
   Number,       // any finite number
   NonNegative,  // a number >= 0
+  Duration,     // milliseconds: a number from 0 to 10,000,000
   Count,        // a whole number >= 0
   Steps,        // a whole number >= 1
   Factor,       // a number > 0
@@ -139,7 +140,9 @@ class ScriptDriver {
   // Parses and runs; returns the first error (parse or run). After the last command, or a
   // command that ended the program, the run is over without error.
   std::optional<ScriptError> runText(std::string_view text);
+  // The file must be a regular file of at most kMaxScriptBytes.
   std::optional<ScriptError> runFile(const std::filesystem::path& file);
+  static constexpr size_t kMaxScriptBytes = 1024 * 1024;
   std::optional<ScriptError> run(const std::vector<ScriptCommand>& commands);
 
   // Whether the script ended the program (quit, an unhandled back key, the game's own exit).

@@ -5,9 +5,13 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 
 namespace pf {
 
@@ -37,10 +41,35 @@ void paperOf(cups_dest_t* dest, double& w, double& h) {
   cupsFreeDestInfo(info);
 }
 
+// The server of setPrintServer. The print library keeps its server per thread, so each worker
+// sets it again from here.
+std::mutex& serverMutex() {
+  static std::mutex m;
+  return m;
+}
+std::string& serverName() {
+  static std::string s;
+  return s;
+}
+
+std::atomic<int>& jobsInFlight() {
+  static std::atomic<int> n{0};
+  return n;
+}
+
+void useChosenServer() {
+  std::lock_guard<std::mutex> lock(serverMutex());
+  cupsSetServer(serverName().empty() ? nullptr : serverName().c_str());
+}
+
 }  // namespace
 
 void setPrintServer(const std::string& server) {
-  cupsSetServer(server.empty() ? nullptr : server.c_str());
+  {
+    std::lock_guard<std::mutex> lock(serverMutex());
+    serverName() = server;
+  }
+  useChosenServer();
 }
 
 std::vector<uint8_t> pagesToPdf(const std::vector<BitmapDataPtr>& pages, double widthPt,
@@ -96,21 +125,62 @@ bool PrintJob::start() {
   return true;
 }
 
-bool PrintJob::addPage(const DisplayObject& page, const Rect* area, bool printAsBitmap) {
-  if (!started_) return false;
-  (void)printAsBitmap;  // every page goes as a bitmap
+BitmapDataPtr renderPrintPage(const DisplayObject& page, const Rect* area) {
   Rect r = area ? *area : page.localBounds();
-  int w = int(std::ceil(r.w)), h = int(std::ceil(r.h));
-  if (w <= 0 || h <= 0) {
+  // A page is at most a poster at print resolution; bounds beyond that are not a page.
+  if (!(r.w > 0 && r.h > 0 && r.w <= 16384 && r.h <= 16384) || !std::isfinite(r.x) ||
+      !std::isfinite(r.y)) {
     devLog("[Print] an empty page is left out");
-    return false;
+    return nullptr;
   }
+  int w = int(std::ceil(r.w)), h = int(std::ceil(r.h));
   auto bmp = std::make_shared<BitmapData>(w, h, false, 0xFFFFFFFF);
   Rect clip{0, 0, double(w), double(h)};
   bmp->draw(page, Matrix::translate(-r.x, -r.y), nullptr, &clip, true);
-  pages_.push_back(bmp);
+  return bmp;
+}
+
+bool PrintJob::addPage(const DisplayObject& page, const Rect* area, bool printAsBitmap) {
+  if (!started_) return false;
+  (void)printAsBitmap;  // every page goes as a bitmap
+  return addPage(renderPrintPage(page, area));
+}
+
+bool PrintJob::addPage(BitmapDataPtr page) {
+  if (!started_ || !page) return false;
+  pages_.push_back(std::move(page));
   return true;
 }
+
+void printInBackground(Runtime& runtime, std::vector<BitmapDataPtr> pages,
+                       std::function<void(bool accepted)> done) {
+  std::shared_ptr<Runtime::PostBox> box = runtime.postBox();
+  ++jobsInFlight();
+  // One thread per job, detached: a print server that never answers holds only its own
+  // thread, and the game may end while it waits.
+  std::thread([box, pages = std::move(pages), done = std::move(done)]() mutable {
+    std::vector<std::string> lines;
+    bool accepted = false;
+    {
+      LogCapture capture;  // the log belongs to the loop: its lines go there with the outcome
+      useChosenServer();
+      PrintJob job;
+      if (job.start()) {
+        for (auto& p : pages) job.addPage(p);
+        accepted = job.send();
+      }
+      lines = capture.take();
+    }
+    pages.clear();
+    box->post([lines = std::move(lines), done = std::move(done), accepted] {
+      for (const std::string& l : lines) devLog(l);
+      if (done) done(accepted);
+    });
+    --jobsInFlight();
+  }).detach();
+}
+
+int printJobsInFlight() { return jobsInFlight().load(); }
 
 bool PrintJob::send() {
   if (!started_) return false;

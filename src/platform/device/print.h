@@ -3,6 +3,7 @@
 // centred and turned to the paper's long side when it is wider than tall.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 
 namespace pf {
 
+class Runtime;
+
+// A synchronous job: every call talks to the print server and waits for it. The game prints
+// with printInBackground instead.
 class PrintJob {
  public:
   PrintJob();
@@ -25,6 +30,8 @@ class PrintJob {
   // clipped when given, else its bounds. With `printAsBitmap` false the page is still sent as a
   // bitmap (vector printing is not offered). False when the job has not started.
   bool addPage(const DisplayObject& page, const Rect* area = nullptr, bool printAsBitmap = true);
+  // Adds a page already drawn (see renderPrintPage). False when the job has not started.
+  bool addPage(BitmapDataPtr page);
   // Sends the pages; true when the destination accepted the job. The job is over afterwards.
   bool send();
 
@@ -36,13 +43,26 @@ class PrintJob {
   std::vector<BitmapDataPtr> pages_;
 };
 
+// Draws `page` into a bitmap as addPage does (on the game thread: it reads the display tree).
+// `area` in page units, else its bounds; null for an empty page.
+BitmapDataPtr renderPrintPage(const DisplayObject& page, const Rect* area = nullptr);
+
+// Prints `pages` on the default printer from a worker thread: finding the printer, making the
+// PDF and sending it never hold up the game, however slow the print server. `done` runs on
+// `runtime`'s loop (through Runtime::post) with whether the printer accepted the job; it is
+// dropped when the runtime is gone by then. The pages must not be changed afterwards.
+void printInBackground(Runtime& runtime, std::vector<BitmapDataPtr> pages,
+                       std::function<void(bool accepted)> done = {});
+// Background jobs not finished yet (their outcome is posted once they are).
+int printJobsInFlight();
+
 // The PDF a job sends: one page per bitmap on paper of `widthPt` x `heightPt` points. Public so
 // that it can be checked without a printer.
 std::vector<uint8_t> pagesToPdf(const std::vector<BitmapDataPtr>& pages, double widthPt,
                                 double heightPt);
 
 // Talks to the scheduler at `server` (a socket path or host:port) instead of the system's
-// (tests start their own); empty restores the default.
+// (tests start their own), on every thread; empty restores the default.
 void setPrintServer(const std::string& server);
 
 }  // namespace pf

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -52,9 +54,34 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
   return ::fsync(fd) == 0;
 }
 
+SaveFileSystemLimits& limits() {
+  static SaveFileSystemLimits l;
+  return l;
+}
+
+// The name of our temporaries: ".save-" and six characters (mkstemp's pattern).
+constexpr const char* kTempPrefix = ".save-";
+
+// Removes the temporaries that a run killed while saving left in `dir`. Only ours (the exact
+// pattern) and only when older than a few minutes, so that a save in flight elsewhere is safe.
+void sweepStaleTemporaries(const fs::path& dir) {
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    if (n.size() != 12 || n.rfind(kTempPrefix, 0) != 0) continue;
+    std::error_code e2;
+    if (!it->is_regular_file(e2)) continue;
+    auto t = it->last_write_time(e2);
+    if (e2 || now - t < std::chrono::minutes(10)) continue;
+    if (fs::remove(it->path(), e2))
+      devLog("[Save] removed a temporary left by an interrupted save: " + it->path().string());
+  }
+}
+
 // A finished temporary file next to `target`'s place, or empty.
 fs::path writeTemp(const fs::path& dir, const std::vector<uint8_t>& bytes) {
-  std::string tmpl = (dir / ".save-XXXXXX").string();
+  std::string tmpl = (dir / (std::string(kTempPrefix) + "XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return {};
   bool ok = writeAll(fd, bytes);
@@ -162,6 +189,7 @@ DialogAnswer askWhere(const fs::path& suggested) {
 // Replaces `target` atomically: the user chose it and confirmed the overwrite.
 bool writeChosen(const fs::path& target, const std::vector<uint8_t>& bytes) {
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  sweepStaleTemporaries(dir);
   fs::path tmp = writeTemp(dir, bytes);
   if (tmp.empty()) return false;
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
@@ -184,27 +212,128 @@ SaveResult failed(const std::string& why) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kMaxCandidates = 10000;
+
+fs::path candidateName(const fs::path& dir, const std::string& name, int n) {
+  if (n == 1) return dir / name;
+  fs::path base(name);
+  return dir / (base.stem().string() + "-" + std::to_string(n) + base.extension().string());
+}
+
+// Tries each free name in turn with `place` (which fails with EEXIST when the name is taken).
+// Returns the name placed, or empty with errno set by the last failure.
+template <class Place>
+fs::path firstFreeName(const fs::path& dir, const std::string& name, Place place) {
+  for (int n = 1; n <= kMaxCandidates; ++n) {
+    fs::path candidate = candidateName(dir, name, n);
+    if (place(candidate)) return candidate;
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
+
+// Errors that say "not this way here" (the file system or the system lacks it: no /proc for
+// the unnamed file's link, no links on FAT, no RENAME_NOREPLACE), as opposed to a full disk.
+bool unsupported(int e) {
+  return e == EOPNOTSUPP || e == ENOTSUP || e == EINVAL || e == ENOSYS || e == EPERM ||
+         e == EISDIR || e == EXDEV || e == EMLINK || e == ENOENT;
+}
+
+// 1. An unnamed file (O_TMPFILE) given its name by linkat: nothing is ever left behind, and
+// linkat never replaces an existing name.
+std::optional<fs::path> viaUnnamedFile(const fs::path& dir, const std::string& name,
+                                       const std::vector<uint8_t>& bytes) {
+  if (limits().noUnnamedFiles) return std::nullopt;
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return std::nullopt;  // not on this file system: the next way
+  if (!writeAll(fd, bytes)) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    return fs::path();  // a write error (a full disk) is an answer, not a reason to retry
+  }
+  ::fchmod(fd, 0644);
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  bool cannotLink = false;
+  fs::path placed = firstFreeName(dir, name, [&](const fs::path& c) {
+    if (limits().noHardLinks) {
+      errno = EPERM;
+    } else if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, c.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    cannotLink = errno != EEXIST;
+    return false;
+  });
+  int e = errno;
+  ::close(fd);
+  errno = e;
+  if (placed.empty() && cannotLink && unsupported(e)) return std::nullopt;
+  return placed;
+}
+
+// 2. A named temporary renamed with RENAME_NOREPLACE (FAT and exFAT have no hard links but
+// take this).
+std::optional<fs::path> viaRename(const fs::path& dir, const std::string& name,
+                                  const std::vector<uint8_t>& bytes) {
+  fs::path tmp = writeTemp(dir, bytes);
+  if (tmp.empty()) return fs::path();
+  bool cannotRename = false;
+  fs::path placed = firstFreeName(dir, name, [&](const fs::path& c) {
+    if (limits().noRenameNoReplace) {
+      errno = EINVAL;
+    } else if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, c.c_str(), RENAME_NOREPLACE) == 0) {
+      return true;
+    }
+    cannotRename = errno != EEXIST;
+    return false;
+  });
+  int e = errno;
+  if (placed.empty()) ::unlink(tmp.c_str());
+  errno = e;
+  if (placed.empty() && cannotRename && unsupported(e)) return std::nullopt;
+  return placed;
+}
+
+// 3. The name itself made with O_EXCL and written in place; a failed write removes it again.
+fs::path viaExclusiveCreate(const fs::path& dir, const std::string& name,
+                            const std::vector<uint8_t>& bytes) {
+  bool writeFailed = false;
+  fs::path placed = firstFreeName(dir, name, [&](const fs::path& c) {
+    int fd = ::open(c.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+      int e = errno;
+      ::unlink(c.c_str());
+      writeFailed = true;
+      errno = e == EEXIST ? EIO : e;  // never taken for "try the next name"
+      return false;
+    }
+    return true;
+  });
+  (void)writeFailed;
+  return placed;
+}
+
+}  // namespace
+
 fs::path writeUniqueFile(const fs::path& dir, const std::string& name,
                          const std::vector<uint8_t>& bytes) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  fs::path tmp = writeTemp(dir, bytes);
-  if (tmp.empty()) return {};
-  fs::path base(name);
-  std::string stem = base.stem().string(), ext = base.extension().string();
-  fs::path result;
-  for (int n = 1; n < 10000; ++n) {
-    fs::path candidate = dir / (n == 1 ? name : stem + "-" + std::to_string(n) + ext);
-    // link() fails when the name exists, so no existing file is ever replaced, even by a race.
-    if (::link(tmp.c_str(), candidate.c_str()) == 0) {
-      result = candidate;
-      break;
-    }
-    if (errno != EEXIST) break;
-  }
-  ::unlink(tmp.c_str());
-  return result;
+  sweepStaleTemporaries(dir);
+  // Each way writes the whole file before it has its name, where the file system allows; an
+  // existing file is never replaced, even by a race.
+  if (auto p = viaUnnamedFile(dir, name, bytes)) return *p;
+  if (auto p = viaRename(dir, name, bytes)) return *p;
+  return viaExclusiveCreate(dir, name, bytes);
 }
+
+void setSaveFileSystemLimitsForTests(const SaveFileSystemLimits& l) { limits() = l; }
 
 SaveResult saveFile(const std::vector<uint8_t>& bytes, const std::string& suggestedName) {
   if (bytes.empty()) return failed("no bytes to store");

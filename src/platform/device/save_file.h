@@ -34,7 +34,19 @@ std::filesystem::path lastSavedFile();
 
 // Writes `bytes` into `dir` as `name`, or as "stem-2.ext", "stem-3.ext", ... when that name is
 // taken: an existing file is never replaced. Returns the path written, empty on failure.
+// The file is written unnamed and then linked (O_TMPFILE), else as a temporary renamed without
+// replacing (FAT and exFAT), else created exclusively under its name; temporaries a killed run
+// left in `dir` are removed first.
 std::filesystem::path writeUniqueFile(const std::filesystem::path& dir, const std::string& name,
                                       const std::vector<uint8_t>& bytes);
+
+// What the file system of the save folder lacks, to test each way of writeUniqueFile on any
+// disk (a FAT stick has none of the three).
+struct SaveFileSystemLimits {
+  bool noUnnamedFiles = false;     // O_TMPFILE
+  bool noHardLinks = false;        // link, linkat
+  bool noRenameNoReplace = false;  // renameat2(RENAME_NOREPLACE)
+};
+void setSaveFileSystemLimitsForTests(const SaveFileSystemLimits& limits);
 
 }  // namespace pf

@@ -135,7 +135,7 @@ void BitmapData::draw(const DisplayObject& source, const Matrix& m, const ColorT
 
 void BitmapData::draw(const BitmapData& source, const Matrix& m, const ColorTransform* ct,
                       const Rect* clip, bool smoothing) {
-  if (width_ == 0 || source.width_ == 0) return;
+  if (width_ == 0 || source.width_ == 0 || !m.invertible()) return;
   cairo_t* cr = cairo_create(surface_);
   if (clip) {
     cairo_rectangle(cr, clip->x, clip->y, clip->w, clip->h);

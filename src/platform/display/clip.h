@@ -68,8 +68,6 @@ class MovieClip : public Sprite {
   int currentFrame_ = 1;
   bool started_ = false;
   bool playing_ = false;
-  bool inScript_ = false;
-  int pendingGoto_ = 0;
   std::vector<TimelineChild> timeline_;
   std::vector<std::weak_ptr<DisplayObject>> live_;  // per timeline entry, the live instance
   std::map<int, std::string> labels_;

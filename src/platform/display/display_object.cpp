@@ -186,6 +186,7 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
     static bool hit(const DisplayObject& o, const Matrix& toStage, Point p) {
       if (!o.visible()) return false;
       Matrix m = toStage * o.matrix();
+      if (!m.invertible()) return false;  // flattened to nothing: shows nothing, hits nothing
       Point local = m.inverted().apply(p);
       if (o.hitContent(local, true)) return true;
       if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
@@ -235,6 +236,7 @@ DisplayObject* DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int in
   if (child->parent_) child->parent_->removeChild(child.get());
   index = std::clamp(index, 0, numChildren());
   children_.insert(children_.begin() + index, child);
+  child->indexHint_ = size_t(index);
   child->setParent(this);
   child->everDrawn_ = false;
   child->markDirty();
@@ -294,8 +296,18 @@ DisplayObjectPtr DisplayObjectContainer::childPtr(const DisplayObject* child) co
 }
 
 int DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
+  // Each child remembers where it was last found; children are mostly added at the end and
+  // looked up right after (timelines stack each new child above the previous one), so the
+  // remembered place is nearly always right and building a long list stays linear.
+  if (child && child->parent_ == this) {
+    size_t hint = child->indexHint_;
+    if (hint < children_.size() && children_[hint].get() == child) return int(hint);
+  }
   for (size_t i = 0; i < children_.size(); ++i)
-    if (children_[i].get() == child) return int(i);
+    if (children_[i].get() == child) {
+      children_[i]->indexHint_ = i;
+      return int(i);
+    }
   return -1;
 }
 

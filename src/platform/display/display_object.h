@@ -152,6 +152,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   bool buttonMode_ = false;
   bool useHandCursor_ = true;
   DisplayObjectContainer* parent_ = nullptr;
+  mutable size_t indexHint_ = 0;  // where the parent last found this child
 
   // Renderer bookkeeping: what this subtree covered on screen when last drawn.
   bool selfDirty_ = true;

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "platform/display/bitmap.h"
+#include "platform/display/path_clip.h"
 
 namespace pf {
 
@@ -71,10 +72,11 @@ cairo_line_join_t joinOf(JointStyle j) {
 }
 
 void applyLine(cairo_t* cr, const LineStyle& l) {
-  cairo_set_line_width(cr, l.thickness <= 0 ? 1.0 : l.thickness);
+  bool usable = std::isfinite(l.thickness) && l.thickness > 0;
+  cairo_set_line_width(cr, usable ? l.thickness : 1.0);
   cairo_set_line_cap(cr, capOf(l.caps));
   cairo_set_line_join(cr, joinOf(l.joints));
-  cairo_set_miter_limit(cr, l.miterLimit);
+  cairo_set_miter_limit(cr, std::isfinite(l.miterLimit) ? l.miterLimit : 4);
 }
 
 cairo_pattern_t* gradientPattern(const Gradient& g, const ColorTransform& ct) {
@@ -99,9 +101,18 @@ cairo_pattern_t* gradientPattern(const Gradient& g, const ColorTransform& ct) {
       break;
   }
   // The pattern matrix maps user space to pattern space: the inverse of gradient -> local.
-  Matrix inv = g.matrix.inverted();
-  cairo_matrix_t cm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
-  cairo_pattern_set_matrix(p, &cm);
+  // A gradient squashed flat has no inverse and paints nothing.
+  if (g.matrix.invertible()) {
+    Matrix inv = g.matrix.inverted();
+    cairo_matrix_t cm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
+    cairo_pattern_set_matrix(p, &cm);
+  }
+  // A pattern in its error state would put the whole context into it, losing everything drawn
+  // after: such a gradient (bad numbers, flat matrix) is left out instead.
+  if (!g.matrix.invertible() || cairo_pattern_status(p) != CAIRO_STATUS_SUCCESS) {
+    cairo_pattern_destroy(p);
+    return nullptr;
+  }
   return p;
 }
 
@@ -138,6 +149,41 @@ cairo_surface_t* transformedCopy(const BitmapData& src, const ColorTransform& ct
   }
   cairo_surface_mark_dirty(out);
   return out;
+}
+
+// How far a stroke reaches beyond its path, in device pixels through `m`.
+double strokeReach(const LineStyle& l, const Matrix& m) {
+  double t = std::isfinite(l.thickness) && l.thickness > 0 ? l.thickness : 1;
+  double k = l.scaleMode == LineScaleMode::None
+                 ? 1
+                 : std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
+  double miter = std::isfinite(l.miterLimit) ? std::clamp(l.miterLimit, 1.0, 100.0) : 4;
+  return t * k * miter + 4;
+}
+
+// The paths to fill and to stroke for `p` when it is far larger than the visible area of `cr`
+// (see path_clip.h); false when it goes to the context as it is.
+bool hugePathFor(cairo_t* cr, const GraphicsPath& p, const Rect* visible,
+                 std::vector<PathCommand>& fillCmds, std::vector<PathCommand>& strokeCmds) {
+  cairo_matrix_t cm;
+  cairo_get_matrix(cr, &cm);
+  Matrix toDevice{cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0};
+  if (!reachesBeyondSafeRange(p.commands, toDevice)) return false;  // the usual case
+  Rect area;
+  if (visible) {
+    area = *visible;
+  } else {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    area = {x1, y1, x2 - x1, y2 - y1};
+  }
+  if (!clipHugePath(p.commands, toDevice, area, 2, false, fillCmds)) return false;
+  if (p.line)
+    clipHugePath(p.commands, toDevice, area, strokeReach(*p.line, toDevice), true, strokeCmds);
+  return true;
 }
 
 cairo_t* scratch() {
@@ -302,6 +348,12 @@ Rect Graphics::bounds() const {
   Rect r;
   for (auto& p : paths_) {
     if (p.commands.size() < 2 && !(p.commands.size() == 1 && p.line)) continue;
+    Rect huge;
+    if (hugePathBounds(p.commands, huge)) {
+      // Beyond the graphics library's range: the points' own bounds (a little generous).
+      r = r.unite(p.line ? huge.outset(strokeReach(*p.line, Matrix{}) / 2) : huge);
+      continue;
+    }
     buildPath(cr, p.commands);
     double x1, y1, x2, y2;
     if (p.line) {
@@ -328,12 +380,16 @@ bool Graphics::hitTest(Point local, bool shapeFlag) const {
   for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) {
     auto& p = *it;
     if (p.commands.size() < 2) continue;
-    buildPath(cr, p.commands);
+    std::vector<PathCommand> fillCmds, strokeCmds;
+    Rect around{local.x - 1, local.y - 1, 2, 2};
+    bool huge = hugePathFor(cr, p, &around, fillCmds, strokeCmds);
     if (p.line) {
+      buildPath(cr, huge ? strokeCmds : p.commands);
       applyLine(cr, *p.line);
       if (cairo_in_stroke(cr, local.x, local.y)) return cairo_new_path(cr), true;
     }
     if (p.fill) {
+      buildPath(cr, huge ? fillCmds : p.commands);
       cairo_set_fill_rule(cr, p.fill->rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                                 : CAIRO_FILL_RULE_WINDING);
       if (cairo_in_fill(cr, local.x, local.y)) return cairo_new_path(cr), true;
@@ -358,7 +414,10 @@ void Graphics::render(RenderContext& rc) const {
     ColorTransform pct = ct;
     pct.alphaMultiplier *= pathAlpha;
     pct.alphaOffset *= pathAlpha;
-    buildPath(cr, p.commands);
+    // A shape far larger than the screen is cut to what can show first.
+    std::vector<PathCommand> fillCmds, strokeCmds;
+    bool huge = hugePathFor(cr, p, nullptr, fillCmds, strokeCmds);
+    buildPath(cr, huge ? fillCmds : p.commands);
     if (p.fill) {
       const FillStyle& f = *p.fill;
       cairo_set_fill_rule(
@@ -376,13 +435,18 @@ void Graphics::render(RenderContext& rc) const {
           tmp = transformedCopy(*f.bitmap, pct);
           pat = cairo_pattern_create_for_surface(tmp);
         }
-        Matrix inv = f.bitmapMatrix.inverted();
-        cairo_matrix_t cm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
-        cairo_pattern_set_matrix(pat, &cm);
-        cairo_pattern_set_extend(pat, f.bitmapRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
-        cairo_pattern_set_filter(pat, f.bitmapSmooth && rc.quality != Quality::Low
-                                          ? CAIRO_FILTER_GOOD
-                                          : CAIRO_FILTER_NEAREST);
+        if (f.bitmapMatrix.invertible()) {
+          Matrix inv = f.bitmapMatrix.inverted();
+          cairo_matrix_t cm{inv.a, inv.b, inv.c, inv.d, inv.tx, inv.ty};
+          cairo_pattern_set_matrix(pat, &cm);
+          cairo_pattern_set_extend(pat, f.bitmapRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
+          cairo_pattern_set_filter(pat, f.bitmapSmooth && rc.quality != Quality::Low
+                                            ? CAIRO_FILTER_GOOD
+                                            : CAIRO_FILTER_NEAREST);
+        } else {  // a flat fill shows nothing
+          cairo_pattern_destroy(pat);
+          pat = nullptr;
+        }
       }
       if (pat) cairo_set_source(cr, pat);
       if (pat || f.kind == FillStyle::Kind::Solid) cairo_fill_preserve(cr);
@@ -391,15 +455,18 @@ void Graphics::render(RenderContext& rc) const {
     }
     if (p.line) {
       const LineStyle& l = *p.line;
+      if (huge) buildPath(cr, strokeCmds);
       applyLine(cr, l);
       cairo_pattern_t* pat = nullptr;
       if (l.gradient) {
         pat = gradientPattern(*l.gradient, pct);
-        cairo_set_source(cr, pat);
+        if (pat) cairo_set_source(cr, pat);
       } else {
         setSolid(cr, l.rgb, l.alpha, pct);
       }
-      if (l.scaleMode == LineScaleMode::None || l.thickness <= 0) {
+      if (l.gradient && !pat) {
+        // Nothing to stroke with.
+      } else if (l.scaleMode == LineScaleMode::None || l.thickness <= 0) {
         // Thickness in device pixels whatever the object's scale (0 is a hairline).
         cairo_save(cr);
         cairo_identity_matrix(cr);

@@ -61,6 +61,7 @@ void filterSurface(cairo_surface_t* s, const ColorMatrixFilter& f) {
 void clipToMask(cairo_t* cr, const DisplayObject& mask, const Matrix& toDevice) {
   struct Walk {
     static void add(cairo_t* cr, const DisplayObject& o, const Matrix& m) {
+      if (!m.invertible()) return;  // flat: adds no area (and would break the context)
       const Graphics* g = nullptr;
       if (auto* sh = dynamic_cast<const Shape*>(&o)) g = &sh->graphics();
       if (auto* sp = dynamic_cast<const Sprite*>(&o)) g = sp->graphicsIfAny();
@@ -114,6 +115,9 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
   if (rc.startAt == &o) rc.startAt = nullptr;  // from here on everything is drawn
   if (cull && o.everDrawn_ && !o.drawnBounds_.intersects(*cull)) return;
   Matrix dev = applyOwn ? parentDevice * o.matrix() : parentDevice;
+  // A zero scale (or numbers out of range) shows nothing, and drawing through such a matrix
+  // would put the context into its error state and lose everything drawn after it.
+  if (!dev.invertible()) return;
   ColorTransform saved = rc.colorTransform;
   // A container fading as a whole is drawn as one layer, so that overlapping children do not
   // show through each other.

@@ -27,8 +27,9 @@ struct MemoryReader {
 
 size_t readMemory(void* out, size_t size, size_t count, void* source) {
   auto* m = static_cast<MemoryReader*>(source);
-  if (size == 0) return 0;
+  if (size == 0 || m->pos >= m->size) return 0;  // an empty sound has no data pointer at all
   size_t n = std::min(count, (m->size - m->pos) / size);
+  if (n == 0) return 0;
   std::memcpy(out, m->data + m->pos, n * size);
   m->pos += n * size;
   return n;
@@ -51,6 +52,10 @@ long tellMemory(void* source) { return long(static_cast<MemoryReader*>(source)->
 
 std::shared_ptr<const SoundAsset> SoundAsset::fromBytes(std::string name,
                                                         std::vector<unsigned char> bytes) {
+  if (bytes.empty()) {
+    devLog("[Sound] '" + name + "' is an empty file");
+    return nullptr;
+  }
   MemoryReader reader{bytes.data(), bytes.size()};
   ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
   OggVorbis_File file;

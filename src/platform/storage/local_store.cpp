@@ -1,11 +1,15 @@
 #include "platform/storage/local_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <set>
 #include <system_error>
 
 #include "platform/log.h"
@@ -33,6 +37,28 @@ std::string fileNameOf(const std::string& name) {
   return out + ".json";
 }
 
+// Removes the temporaries ("NAME.json.tmp-PID") that a run killed while writing left behind:
+// those of processes that are gone, and any under our own process id (a previous process that
+// had it; this one writes none before the sweep). Once per folder and process.
+void sweepStaleTemporaries(const std::filesystem::path& dir) {
+  static std::set<std::filesystem::path> swept;
+  if (!swept.insert(dir).second) return;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string n = it->path().filename().string();
+    size_t at = n.rfind(".tmp-");
+    if (at == std::string::npos || at + 5 >= n.size()) continue;
+    std::string digits = n.substr(at + 5);
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) continue;
+    pid_t pid = pid_t(std::stol(digits));
+    bool alive = pid > 0 && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
+    if (alive) continue;
+    std::error_code rm;
+    if (std::filesystem::remove(it->path(), rm))
+      devLog("[Storage] removed a temporary left by an interrupted write: " + it->path().string());
+  }
+}
+
 std::map<std::filesystem::path, std::weak_ptr<LocalRecord>>& openRecords() {
   static std::map<std::filesystem::path, std::weak_ptr<LocalRecord>> records;
   return records;
@@ -53,28 +79,70 @@ std::shared_ptr<LocalRecord> LocalRecord::getLocal(const std::string& name) {
   return r;
 }
 
+std::optional<nlohmann::json> parseRecord(std::string_view bytes) {
+  if (bytes.size() > kMaxRecordBytes) return std::nullopt;
+  nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  return j;
+}
+
 LocalRecord::LocalRecord(std::string name)
     : name_(std::move(name)), file_(privateStorageDir() / "records" / fileNameOf(name_)) {
+  sweepStaleTemporaries(file_.parent_path());
   load();
 }
 
 void LocalRecord::load() {
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (!in.good() && !in.eof()) {
-    devLog("[Storage] record '" + name_ + "': cannot read " + file_.string() + "; starting empty");
+  int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int err = errno;
+  if (fd < 0) {
+    if (err == ENOENT || err == ENOTDIR) return;  // no record yet
+    unreadable_ = true;
+  }
+  std::string bytes;
+  bool tooLarge = false;
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      err = S_ISREG(st.st_mode) ? errno : EINVAL;
+      unreadable_ = true;
+    } else if (size_t(st.st_size) > kMaxRecordBytes) {
+      tooLarge = true;
+    } else {
+      // Read at most one byte past the limit: a file that grew meanwhile is still caught.
+      char buf[8192];
+      while (bytes.size() <= kMaxRecordBytes) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          err = errno;
+          unreadable_ = true;
+          break;
+        }
+        if (n == 0) break;
+        bytes.append(buf, size_t(n));
+      }
+      tooLarge = !unreadable_ && bytes.size() > kMaxRecordBytes;
+    }
+    ::close(fd);
+  }
+  if (unreadable_) {
+    devLog("[Storage] record '" + name_ + "': cannot read " + file_.string() + " (" +
+           std::strerror(err) + "); it is left untouched and not written in this run");
     return;
   }
-  nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  if (tooLarge) {
+    devLog("[Storage] record '" + name_ + "': " + file_.string() + " is larger than " +
+           std::to_string(kMaxRecordBytes / 1024) + " KB, not a record; starting empty");
+    return;
+  }
+  auto j = parseRecord(bytes);
+  if (!j) {
     devLog("[Storage] record '" + name_ + "': " + file_.string() +
            " is not a record (broken JSON); starting empty");
     return;
   }
-  data_ = std::move(j);
+  data_ = std::move(*j);
 }
 
 std::optional<std::string> LocalRecord::getString(const std::string& key) const {
@@ -84,6 +152,10 @@ std::optional<std::string> LocalRecord::getString(const std::string& key) const 
 }
 
 bool LocalRecord::flush() {
+  if (unreadable_) {
+    devLog("[Storage] record '" + name_ + "': not written, its file could not be read");
+    return false;
+  }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   if (ec) {
@@ -124,6 +196,7 @@ bool LocalRecord::flush() {
 
 void LocalRecord::clear() {
   data_ = nlohmann::json::object();
+  if (unreadable_) return;
   std::error_code ec;
   std::filesystem::remove(file_, ec);
 }

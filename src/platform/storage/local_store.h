@@ -2,8 +2,10 @@
 //
 // Each record is one JSON file in the game's private storage folder. Values stay in memory
 // until `flush()` writes the whole record at once (to a temporary file that is then renamed
-// over the old one, so a crash never leaves half a record). A file that cannot be read back
-// is taken as an empty record, with one log line.
+// over the old one, so a crash never leaves half a record). A file that is not a record (broken
+// JSON, not an object, larger than kMaxRecordBytes) is taken as an empty record, with one log
+// line. A file that exists but cannot be read (permissions, an I/O error) is left alone: the
+// record starts empty and is not written in this run, so the stored values survive.
 #pragma once
 
 #include <filesystem>
@@ -12,12 +14,19 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pf {
 
 // The game's private storage folder: "colouring" under storageRoot() (the XDG data home, or
 // the root a run redirected with `--data DIR`).
 std::filesystem::path privateStorageDir();
+
+// Records are a few hundred bytes; anything larger is not one of ours.
+constexpr size_t kMaxRecordBytes = 64 * 1024;
+
+// The values of a record file's bytes; none when they are not a record.
+std::optional<nlohmann::json> parseRecord(std::string_view bytes);
 
 class LocalRecord {
  public:
@@ -36,10 +45,13 @@ class LocalRecord {
   std::optional<std::string> getString(const std::string& key) const;
   void setString(const std::string& key, const std::string& value) { data_[key] = value; }
 
-  // Writes the record to its file (atomically). False, with a log line, when it cannot.
+  // Writes the record to its file (atomically). False, with a log line, when it cannot (and
+  // always for a record whose file could not be read).
   bool flush();
-  // Empties the record and removes its file.
+  // Empties the record and removes its file (the file stays when it could not be read).
   void clear();
+  // The file exists but could not be read; it is left untouched in this run.
+  bool unreadable() const { return unreadable_; }
 
   explicit LocalRecord(std::string name);
 
@@ -48,6 +60,7 @@ class LocalRecord {
   std::string name_;
   std::filesystem::path file_;
   nlohmann::json data_ = nlohmann::json::object();
+  bool unreadable_ = false;
 };
 
 }  // namespace pf

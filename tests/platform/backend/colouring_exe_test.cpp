@@ -185,6 +185,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Failing{"tick 1\ntap nobody.here\n", "script.txt:2: tap: unknown path"},
                       Failing{"wait 1\nwait 2\n tick x\n", "script.txt:3: tick: N: 'x'"}));
 
+// A script that is not a regular file of sensible size fails the run instead of passing it
+// with nothing run (a folder) or reading for ever (a device).
+TEST(ColouringExe, AScriptMustBeARegularFileOfAtMostOneMegabyte) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir / "folder");
+  writeScript(dir / "big.txt", std::string(1024 * 1024 + 1, '#'));
+  writeScript(dir / "limit.txt", std::string(1024 * 1024 - 7, '#') + "\ntick 1");
+  const std::pair<std::string, const char*> cases[] = {
+      {(dir / "folder").string(), "it is a folder"},
+      {"/dev/zero", "it is not a regular file"},
+      {(dir / "big.txt").string(), "larger than 1 MB"},
+      {(dir / "missing.txt").string(), "No such file"},
+      {(dir / "limit.txt").string(), nullptr},
+  };
+  for (auto& [script, expected] : cases) {
+    RunResult r = runColouring(dir, {"--headless", "--script", script, "--out",
+                                     (dir / "out").string(), "--data", (dir / "data").string()});
+    if (!expected) {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 1) << script;
+    EXPECT_NE(r.err.find("cannot read the script " + script + ": " + expected), std::string::npos)
+        << r.err;
+  }
+}
+
 TEST(ColouringExe, UsageErrorsExitWithTwo) {
   testing::TempDir dir;
   for (std::vector<std::string> args : {std::vector<std::string>{"--headless"},

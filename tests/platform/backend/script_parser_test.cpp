@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"tick", 1, "wrong number of arguments"},
         BadCase{"wait -5", 1, "must not be negative"}, BadCase{"wait abc", 1, "is not a number"},
         BadCase{"wait 10ms", 1, "is not a number"}, BadCase{"tap 1 nan", 1, "is not a number"},
+        // A wait is bounded like the counts: 1e300 ms would never end.
+        BadCase{"wait 1e300", 1, "MS: '1e300' is too long (at most 10000000 ms)"},
+        BadCase{"wait 10000000.5", 1, "too long"},
         BadCase{"tap 1 2 3", 1, "usage: tap X Y | tap PATH"},
         BadCase{"tap a..b", 1, "is not a dot-joined path"},
         BadCase{"move 1", 1, "wrong number of arguments"},
@@ -129,6 +132,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"quit now", 1, "wrong number of arguments"},
         // The first error wins, even with later ones.
         BadCase{"tick 1\ntick 2\nwait -1\nfly", 3, "must not be negative"}));
+
+TEST(ParseScript, AHugeBadTokenIsQuotedByItsFirst80Characters) {
+  std::string token(1 << 20, 'x');
+  token[0] = 'y';
+  for (const std::string& script : {"tick " + token, token + " 1"}) {
+    ParsedScript p = parseScript(script, "s.txt");
+    ASSERT_TRUE(p.error);
+    std::string text = p.error->toString();
+    EXPECT_LT(text.size(), 200u) << text.substr(0, 300);
+    EXPECT_NE(text.find("'y" + std::string(79, 'x') + "...' (1048576 bytes)"), std::string::npos)
+        << text;
+  }
+}
 
 TEST(ScriptLanguage, GameCommandsJoinTheBuiltInOnes) {
   ScriptLanguage lang = ScriptLanguage::builtin();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,55 @@ TEST_F(SaveFile, ATakenNameGetsANumberAndTheOldFileStays) {
   int files = 0;
   for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 3);
+}
+
+// A FAT or exFAT stick has no unnamed files and no hard links; some file systems also lack a
+// rename that never replaces. Each way must still store every picture under a free name.
+TEST_F(SaveFile, EveryWayOfWritingKeepsOldFilesAndLeavesNoTemporary) {
+  const pf::SaveFileSystemLimits kinds[] = {
+      {false, false, false},  // a usual Linux disk
+      {true, false, false},   // no unnamed files
+      {false, true, false},   // unnamed files, but no links (they fail like FAT's)
+      {true, true, false},    // FAT, exFAT: a rename without replacing
+      {true, true, true},     // nothing but an exclusive create
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(std::to_string(k.noUnnamedFiles) + std::to_string(k.noHardLinks) +
+                 std::to_string(k.noRenameNoReplace));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    pf::setSaveFileSystemLimitsForTests(k);
+    std::ofstream(dir / "image.jpg") << "old";
+    fs::path a = pf::writeUniqueFile(dir, "image.jpg", bytes("one"));
+    fs::path b = pf::writeUniqueFile(dir, "image.jpg", bytes("two"));
+    pf::setSaveFileSystemLimitsForTests({});
+    EXPECT_EQ(a, dir / "image-2.jpg");
+    EXPECT_EQ(b, dir / "image-3.jpg");
+    EXPECT_EQ(read(dir / "image.jpg"), "old");
+    EXPECT_EQ(read(a), "one");
+    EXPECT_EQ(read(b), "two");
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+  }
+}
+
+// A run killed during a save leaves ".save-XXXXXX"; the next save removes the old ones (a
+// fresh one may belong to a save in flight) and nothing else.
+TEST_F(SaveFile, StaleTemporariesOfAKilledSaveAreSweptOnTheNextSave) {
+  std::ofstream(dir / ".save-AbC123") << "half a picture";
+  std::ofstream(dir / ".save-fresh1") << "in flight";
+  std::ofstream(dir / ".save-notours-too-long") << "someone else's";
+  std::ofstream(dir / "holiday.jpg") << "the user's";
+  fs::last_write_time(dir / ".save-AbC123",
+                      fs::file_time_type::clock::now() - std::chrono::hours(2));
+  fs::last_write_time(dir / ".save-notours-too-long",
+                      fs::file_time_type::clock::now() - std::chrono::hours(2));
+  ASSERT_FALSE(pf::writeUniqueFile(dir, "image.jpg", bytes("new")).empty());
+  EXPECT_FALSE(fs::exists(dir / ".save-AbC123"));
+  EXPECT_TRUE(fs::exists(dir / ".save-fresh1"));
+  EXPECT_TRUE(fs::exists(dir / ".save-notours-too-long"));
+  EXPECT_TRUE(fs::exists(dir / "holiday.jpg"));
 }
 
 TEST_F(SaveFile, TheTestFolderTakesTheFileWithoutADialog) {

@@ -56,8 +56,11 @@ TEST(SoundAsset, BrokenOrMissingSoundsAreLoggedAndSilent) {
   cut.resize(40);  // half a page header
   EXPECT_FALSE(pf::SoundAsset::fromBytes("cut", cut));
   EXPECT_FALSE(pf::SoundAsset::fromBytes("text", {'h', 'e', 'l', 'l', 'o'}));
+  // An empty file has no data pointer at all (the sanitizer build caught it being copied from).
+  EXPECT_FALSE(pf::SoundAsset::fromBytes("empty", {}));
   EXPECT_TRUE(pf::logContains("[Sound] 'cut'"));
   EXPECT_TRUE(pf::logContains("[Sound] 'text'"));
+  EXPECT_TRUE(pf::logContains("[Sound] 'empty' is an empty file"));
 
   pf::Runtime runtime;
   auto silent = std::make_shared<pf::SilentSound>(&runtime);

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/log.h"
 #include "platform/storage/local_store.h"
 #include "platform/storage/paths.h"
@@ -58,6 +62,64 @@ TEST_F(LocalStore, ABrokenFileIsReadAsEmptyWithALogLine) {
   EXPECT_TRUE(pf::logContains("[Storage] record 'settings'"));
   rec->setString("loc", "DE");
   EXPECT_TRUE(rec->flush());
+}
+
+TEST_F(LocalStore, ARecordLargerThan64KBIsReadAsBroken) {
+  auto file = root / "colouring" / "records" / "settings.json";
+  std::filesystem::create_directories(file.parent_path());
+  // 300 MB that take no disk: a sparse file. Reading it whole took seconds and 1.5 GB.
+  std::ofstream(file) << "{\"loc\": \"FR\"}";
+  std::filesystem::resize_file(file, 300u << 20);
+  pf::clearLog();
+  auto rec = pf::LocalRecord::getLocal("settings");
+  EXPECT_TRUE(rec->data().empty());
+  EXPECT_FALSE(rec->unreadable());
+  EXPECT_TRUE(pf::logContains("is larger than 64 KB"));
+  // Just under the limit is still a record.
+  rec.reset();
+  std::string body = "{\"loc\": \"FR\", \"pad\": \"" + std::string(60000, 'x') + "\"}";
+  std::ofstream(file, std::ios::trunc) << body;
+  EXPECT_EQ(pf::LocalRecord::getLocal("settings")->getString("loc"), "FR");
+}
+
+// A file that is there but cannot be read (here a folder and a pipe in its place; tests run as
+// root, where permissions do not stop a read) keeps what it holds: the run starts with an empty
+// record and writes nothing over it.
+TEST_F(LocalStore, ARecordThatCannotBeReadIsLeftUntouched) {
+  auto dir = root / "colouring" / "records";
+  std::filesystem::create_directories(dir / "settings.json");
+  ASSERT_EQ(::mkfifo((dir / "progress.json").c_str(), 0600), 0);
+  for (const char* name : {"settings", "progress"}) {
+    pf::clearLog();
+    auto rec = pf::LocalRecord::getLocal(name);
+    EXPECT_TRUE(rec->unreadable()) << name;
+    EXPECT_TRUE(rec->data().empty());
+    EXPECT_TRUE(pf::logContains("left untouched and not written in this run")) << name;
+    rec->setString("loc", "DE");
+    EXPECT_FALSE(rec->flush());
+    rec->clear();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "settings.json"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "progress.json"));
+}
+
+// A run killed while writing leaves "NAME.json.tmp-PID"; the next run removes those of
+// processes that are gone.
+TEST_F(LocalStore, TemporariesOfAKilledWriteAreSwept) {
+  auto dir = root / "colouring" / "records";
+  std::filesystem::create_directories(dir);
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  auto stale = dir / ("settings.json.tmp-" + std::to_string(gone));
+  auto live = dir / ("settings.json.tmp-" + std::to_string(::getppid()));
+  std::ofstream(stale) << "{\"half";
+  std::ofstream(live) << "{\"in flight";
+  std::ofstream(dir / "notes.tmp-x") << "not ours";
+  pf::LocalRecord::getLocal("settings");
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(dir / "notes.tmp-x"));
 }
 
 TEST_F(LocalStore, NamesCannotLeaveTheFolder) {

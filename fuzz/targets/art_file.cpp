@@ -1,0 +1,39 @@
+// An art file as the symbol library meets it: parsed, the whole document and every symbol it
+// defines instantiated, each drawn into a small buffer and hit-tested.
+#include <cmath>
+
+#include "fuzz_util.h"
+#include "platform/art/symbol_library.h"
+#include "platform/display/bitmap.h"
+#include "platform/display/clip.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::quietLog();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  pf::SymbolLibrary lib;
+  const std::string path = "/nonexistent/fuzz/art.svg";
+  lib.loadText(text, path);
+  pf::BitmapData target(48, 48, true, 0);
+  auto exercise = [&](const pf::DisplayObject& o) {
+    pf::Rect b = o.getBounds(nullptr);
+    target.draw(o);
+    // Fit the bounds into the buffer too, so that far-away content is drawn at least once.
+    if (b.w > 0 && b.h > 0 && std::isfinite(b.w) && std::isfinite(b.h)) {
+      double k = 48 / std::max(b.w, b.h);
+      target.draw(o, pf::Matrix::translate(-b.x, -b.y) * pf::Matrix{} * pf::Matrix::scale(k, k));
+    }
+    o.hitTestPoint(10, 10, true);
+    o.hitTestPoint(b.x + b.w / 2, b.y + b.h / 2, true);
+  };
+  auto doc = lib.createDocument(path);
+  exercise(*doc);
+  for (const std::string& name : lib.symbolNames()) {
+    auto clip = lib.createClip(name);
+    exercise(*clip);
+    if (clip->totalFrames() > 1) {
+      clip->gotoAndStop(clip->totalFrames());
+      exercise(*clip);
+    }
+  }
+  return 0;
+}
