@@ -1,9 +1,8 @@
 #include "app/LeaveUi.h"
 
 #include "ads/AdMobManager.h"
-#include "app/Loading.h"
+#include "ads/Loading.h"
 #include "app/Main.h"
-#include "app/shell_hooks.h"
 #include "com/lumiroute/LumiRoute.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"

@@ -1,7 +1,6 @@
 #include "app/LoadingMsg.h"
 
 #include "app/Main.h"
-#include "app/shell_hooks.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/text/text_field.h"
@@ -22,7 +21,8 @@ void LoadingMsg::show(bool v) {
   if (v) {
     if (auto* st = Main::STAGE.get()) st->addChild(shared_from_this());  // topmost
     if (auto* txt = child<pf::TextField>("txt"))
-      txt->setText(shell::getTxt(LocalizationGAMETITLE::IDS_TR_LOADING, "Loading") + "...");
+      txt->setText(LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_LOADING, "Loading") +
+                   "...");
   } else if (parent()) {
     parent()->removeChild(this);
   }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "canvas/PublicData.h"
 #include "canvas/Ref.h"
 #include "platform/display/clip.h"
 #include "platform/stage/stage.h"
@@ -31,7 +32,8 @@ class Main : public pf::MovieClip {
   ~Main() override;
 
   static Ref<pf::Stage> STAGE;
-  static int zoomingNow;  // 2 once a zoom or pan gesture arrived since the last press / release
+  // 2 once a zoom or pan gesture arrived since the last press / release (the canvas reads it).
+  static inline int& zoomingNow = PublicData::zoomingNow;
 
   // --- operations other parts call
   void activateSound(bool activate);
