@@ -1,0 +1,155 @@
+// The layers of the source tree and what each may include. A lower layer never includes a
+// higher one or a sibling: it raises an event, calls a callback it was handed, or declares a
+// small interface that the layer above fills in. The runtime includes only itself (and
+// libraries), so it knows nothing of the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/backend/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every folder of src/ and the folders its files may include, its own among them.
+// `main.cpp` at the top is the program: it may include everything.
+const std::map<std::string, std::set<std::string>>& allowedIncludes() {
+  static const std::set<std::string> base = {"platform", "config", "localization"};
+  auto with = [](std::set<std::string> s, std::initializer_list<std::string> more) {
+    s.insert(more);
+    return s;
+  };
+  static const std::map<std::string, std::set<std::string>> table = {
+      {"platform", {"platform"}},
+      {"config", {"platform", "config"}},
+      {"localization", base},
+      // The four beside each other: none includes another.
+      {"canvas", with(base, {"canvas"})},
+      {"com/lumiroute", with(base, {"com/lumiroute"})},
+      {"ads", with(base, {"ads"})},
+      {"privacy", with(base, {"privacy"})},
+      {"app", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "app"})},
+      {"main.cpp", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "app"})},
+  };
+  return table;
+}
+
+// The folder (table key) a path relative to src/ belongs to; none for an unknown one.
+std::optional<std::string> layerOf(const std::string& path) {
+  std::optional<std::string> best;
+  for (const auto& [layer, allowed] : allowedIncludes()) {
+    bool file = layer.find('.') != std::string::npos;
+    bool match = file ? path == layer : path.rfind(layer + "/", 0) == 0;
+    if (match && (!best || layer.size() > best->size())) best = layer;
+  }
+  return best;
+}
+
+struct Include {
+  int line;
+  std::string target;
+};
+
+std::vector<Include> includesOf(const fs::path& file) {
+  // Quoted and angled forms alike: a game header must not come in as <app/Main.h> either.
+  static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+  std::vector<Include> out;
+  std::ifstream in(file);
+  std::string text;
+  std::smatch m;
+  for (int n = 1; std::getline(in, text); ++n)
+    if (std::regex_search(text, m, include)) out.push_back({n, m[1]});
+  return out;
+}
+
+fs::path sourceRoot() { return fs::path(COLOURING_TEST_DATA).parent_path().parent_path() / "src"; }
+
+TEST(Layers, TheTableNamesEveryFolderOfTheSourceTree) {
+  const fs::path src = sourceRoot();
+  ASSERT_TRUE(fs::is_directory(src)) << src;
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    std::string rel = fs::relative(e.path(), src).generic_string();
+    EXPECT_TRUE(layerOf(rel)) << rel << " lies in no layer: add its folder to the table";
+  }
+  EXPECT_GT(files, 100u);
+}
+
+// Every include that climbs or crosses to a sibling, as "file:line (layer) includes header
+// (layer)"; `checked` counts the includes of game and runtime headers that were looked at.
+std::vector<std::string> violations(const fs::path& src, size_t& checked) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".in")) continue;
+    std::string rel = fs::relative(e.path(), src).generic_string();
+    std::optional<std::string> from = layerOf(rel);
+    if (!from) continue;  // reported by the test above
+    const std::set<std::string>& allowed = allowedIncludes().at(*from);
+    for (const Include& inc : includesOf(e.path())) {
+      std::optional<std::string> to = layerOf(inc.target);
+      if (!to) continue;  // a library's header
+      ++checked;
+      if (!allowed.count(*to))
+        out.push_back(rel + ":" + std::to_string(inc.line) + " (" + *from + ") includes " +
+                      inc.target + " (" + *to + ")");
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Layers, NoFileIncludesALayerAboveItsOwnOrASibling) {
+  const fs::path src = sourceRoot();
+  ASSERT_TRUE(fs::is_directory(src)) << src;
+  size_t checked = 0;
+  for (const std::string& v : violations(src, checked)) ADD_FAILURE() << v;
+  EXPECT_GT(checked, 500u);
+}
+
+// The scan on a small tree with the faults it exists for: the canvas reaching up into the
+// shell, a sibling including a sibling, the runtime including the game's settings, and a game
+// header taken in angle brackets.
+TEST(Layers, TheScanFindsEachKindOfWrongArrow) {
+  pf::testing::TempDir tmp;
+  auto write = [&](const std::string& rel, const std::string& text) {
+    fs::create_directories((tmp / rel).parent_path());
+    std::ofstream(tmp / rel) << text;
+  };
+  write("canvas/DrawUI.cpp",
+        "#include \"canvas/DrawUI.h\"\n#include <vector>\n#include \"app/Main.h\"\n");
+  write("privacy/Policy.cpp", "#include \"localization/Loc.h\"\n#include \"canvas/hooks.h\"\n");
+  write("platform/ident.cpp", "#include \"platform/log.h\"\n  #include \"config/values.h\"\n");
+  write("ads/Ads.h", "#include <com/lumiroute/LumiRoute.h>\n");
+  write("app/Main.cpp", "#include \"privacy/Policy.h\"\n#include \"canvas/DrawUI.h\"\n");
+  write("main.cpp", "#include \"app/Main.h\"\n");
+  size_t checked = 0;
+  EXPECT_EQ(violations(tmp.path(), checked),
+            (std::vector<std::string>{
+                "ads/Ads.h:1 (ads) includes com/lumiroute/LumiRoute.h (com/lumiroute)",
+                "canvas/DrawUI.cpp:3 (canvas) includes app/Main.h (app)",
+                "platform/ident.cpp:2 (platform) includes config/values.h (config)",
+                "privacy/Policy.cpp:2 (privacy) includes canvas/hooks.h (canvas)"}));
+  EXPECT_EQ(checked, 10u);
+}
+
+// Library headers that look like game folders belong to no layer.
+TEST(Layers, OnlyTheGameFoldersAreLayers) {
+  for (const char* outside : {"gtest/gtest.h", "nlohmann/json.hpp", "cairo.h", "com/other.h",
+                              "application/x.h", "main.h"})
+    EXPECT_FALSE(layerOf(outside)) << outside;
+  EXPECT_EQ(layerOf("com/lumiroute/utils/Path.h").value_or("none"), "com/lumiroute");
+}
+
+}  // namespace
