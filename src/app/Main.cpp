@@ -90,7 +90,7 @@ void Main::onAddedToStage() {
   PublicData::main = std::static_pointer_cast<Main>(shared_from_this());
   pf::Stage* st = stage();
   STAGE = std::static_pointer_cast<pf::Stage>(st->shared_from_this());
-  _loadingMc = LoadingMsg::create();
+  _loadingMc = LoadingMsg::create(st);
   // Two-finger gestures set the flag that tells a drag of the picture from a stroke; every
   // press and release clears it.
   st->on(pf::ev::GESTURE_ZOOM, "main",

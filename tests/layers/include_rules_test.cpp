@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -142,6 +143,67 @@ TEST(Layers, TheScanFindsEachKindOfWrongArrow) {
                 "platform/ident.cpp:2 (platform) includes config/values.h (config)",
                 "privacy/Policy.cpp:2 (privacy) includes canvas/hooks.h (canvas)"}));
   EXPECT_EQ(checked, 10u);
+}
+
+// The circles among the files of `folder`, each as "a -> b -> a": a file stands with its
+// header for one module (app/Main for Main.h and Main.cpp), and an include of b's header by
+// either of a's files is an arrow from a to b.
+std::vector<std::string> circlesIn(const fs::path& src, const std::string& folder) {
+  auto moduleOf = [](std::string rel) { return rel.substr(0, rel.rfind('.')); };
+  std::map<std::string, std::set<std::string>> arrows;
+  for (const auto& e : fs::recursive_directory_iterator(src / folder)) {
+    std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    std::string from = moduleOf(fs::relative(e.path(), src).generic_string());
+    arrows[from];
+    for (const Include& inc : includesOf(e.path()))
+      if (inc.target.rfind(folder + "/", 0) == 0 && moduleOf(inc.target) != from)
+        arrows[from].insert(moduleOf(inc.target));
+  }
+  std::vector<std::string> out;
+  std::map<std::string, int> state;  // 1 on the path being walked, 2 done
+  std::vector<std::string> path;
+  std::function<void(const std::string&)> walk = [&](const std::string& m) {
+    state[m] = 1;
+    path.push_back(m);
+    for (const std::string& next : arrows[m]) {
+      if (state[next] == 1) {
+        std::string circle;
+        for (auto it = std::find(path.begin(), path.end(), next); it != path.end(); ++it)
+          circle += *it + " -> ";
+        out.push_back(circle + next);
+      } else if (state[next] == 0) {
+        walk(next);
+      }
+    }
+    path.pop_back();
+    state[m] = 2;
+  };
+  for (const auto& [m, to] : arrows)
+    if (state[m] == 0) walk(m);
+  return out;
+}
+
+// The shell's screens and services hand their wishes up through callbacks and small interfaces
+// (SaveUI's showGame, LeaveUiShell), never by including the root clip that includes them.
+TEST(Layers, TheShellsFilesFormNoCircle) {
+  for (const std::string& c : circlesIn(sourceRoot(), "app")) ADD_FAILURE() << c;
+}
+
+TEST(Layers, ACircleOfIncludesIsFound) {
+  pf::testing::TempDir tmp;
+  auto write = [&](const std::string& rel, const std::string& text) {
+    fs::create_directories((tmp / rel).parent_path());
+    std::ofstream(tmp / rel) << text;
+  };
+  write("app/Main.h", "#include \"app/Screen.h\"\n");
+  write("app/Main.cpp", "#include \"app/Main.h\"\n#include \"app/Save.h\"\n");
+  write("app/Save.cpp", "#include \"app/Save.h\"\n#include \"app/Main.h\"\n");
+  write("app/Screen.h", "#include \"platform/display/clip.h\"\n");
+  EXPECT_EQ(circlesIn(tmp.path(), "app"),
+            std::vector<std::string>{"app/Main -> app/Save -> app/Main"});
+  write("app/Save.cpp", "#include \"app/Save.h\"\n#include \"app/Screen.h\"\n");
+  EXPECT_TRUE(circlesIn(tmp.path(), "app").empty());
 }
 
 // Library headers that look like game folders belong to no layer.
