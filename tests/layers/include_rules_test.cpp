@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,15 +59,26 @@ struct Include {
   std::string target;
 };
 
+// The header a line includes, quoted or angled alike (a game header must not come in as
+// <app/Main.h> either); none for another line.
+std::optional<std::string> includedBy(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return std::nullopt;
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return std::nullopt;
+  size_t end = line.find(line[i] == '"' ? '"' : '>', i + 1);
+  if (end == std::string::npos) return std::nullopt;
+  return line.substr(i + 1, end - i - 1);
+}
+
 std::vector<Include> includesOf(const fs::path& file) {
-  // Quoted and angled forms alike: a game header must not come in as <app/Main.h> either.
-  static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
   std::vector<Include> out;
   std::ifstream in(file);
   std::string text;
-  std::smatch m;
   for (int n = 1; std::getline(in, text); ++n)
-    if (std::regex_search(text, m, include)) out.push_back({n, m[1]});
+    if (auto target = includedBy(text)) out.push_back({n, *target});
   return out;
 }
 
