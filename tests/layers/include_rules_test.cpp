@@ -29,6 +29,8 @@ const std::map<std::string, std::set<std::string>>& allowedIncludes() {
     return s;
   };
   static const std::map<std::string, std::set<std::string>> table = {
+      // No exception: what the runtime needs of the game's build settings (the publisher's key
+      // of the device identity) is handed down at launch, not read from config/.
       {"platform", {"platform"}},
       {"config", {"platform", "config"}},
       {"localization", base},
