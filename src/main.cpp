@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
   hooks.addScriptCommands = app::addScriptCommands;
   hooks.loadArt = app::loadArt;
   hooks.useServices = config::setServicesBase;
+  hooks.publisherKey = config::publisherKey();
   return pf::launch(argc, argv, hooks, pf::runWindow);
 }

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/Loading.h"
+#include "ads/Loading.h"
 #include "platform/device/screen.h"
 #include "platform/display/clip.h"
 #include "platform/display/graphics.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "app/Main.h"
-#include "app/shell_hooks.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/display/graphics.h"
 #include "platform/text/text_field.h"
+#include "privacy/PrivacyPolicy.h"
 
 LabelButton::LabelButton(std::string key) : key_(std::move(key)) {
   addFrameScript(1, [this] { firstFrame(); });
@@ -20,7 +20,7 @@ void LabelButton::look(int frame) {
 void LabelButton::firstFrame() {
   stop();
   auto* txt = child<pf::TextField>("txt");
-  shell::locTx(txt, key_, 2, "caseUp");
+  LocalizationGAMETITLE::locTx(txt, key_, 2, "caseUp");
   look(1);
   setButtonMode(true);
   if (txt) txt->setMouseEnabled(false);  // presses on the label reach the button
@@ -44,7 +44,7 @@ ResetPrompt::ResetPrompt() {
   addFrameScript(1, [this] {
     stop();
     auto* txt = child<pf::TextField>("txt");
-    shell::locTx(txt, LocalizationGAMETITLE::IDS_TR_RESET, 2, "caseUp");
+    LocalizationGAMETITLE::locTx(txt, LocalizationGAMETITLE::IDS_TR_RESET, 2, "caseUp");
     setButtonMode(true);
     if (txt) txt->setMouseEnabled(false);
   });
@@ -53,7 +53,8 @@ ResetPrompt::ResetPrompt() {
 OverwritePrompt::OverwritePrompt() {
   addFrameScript(1, [this] {
     stop();
-    shell::locTx(child<pf::TextField>("txt"), LocalizationGAMETITLE::IDS_TR_OVERWRITE, 2, "caseUp");
+    LocalizationGAMETITLE::locTx(child<pf::TextField>("txt"),
+                                 LocalizationGAMETITLE::IDS_TR_OVERWRITE, 2, "caseUp");
   });
 }
 
@@ -67,10 +68,10 @@ Intro::Intro() {
 
 PrivacyText::PrivacyText() {
   addFrameScript(1, [this] {
-    on(pf::ev::MOUSE_DOWN, "privacy", [this](pf::Event&) { shell::showPrivacyPolicy(parent()); });
+    on(pf::ev::MOUSE_DOWN, "privacy", [this](pf::Event&) { PrivacyPolicy::INS()->show(parent()); });
     // The link reads in the player's language; its pill follows the text's width.
     auto* txt = child<pf::TextField>("txt");
-    shell::locTx(txt, LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY, 1, "caseNo");
+    LocalizationGAMETITLE::locTx(txt, LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY, 1, "caseNo");
     if (txt) txt->setMouseEnabled(false);
     setButtonMode(true);
     fitPill();

@@ -1,9 +1,6 @@
 #include "app/LeaveUi.h"
 
-#include "ads/AdMobManager.h"
-#include "app/Loading.h"
-#include "app/Main.h"
-#include "app/shell_hooks.h"
+#include "ads/Loading.h"
 #include "com/lumiroute/LumiRoute.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
@@ -19,8 +16,8 @@ constexpr double kBannerX = 206, kBannerY = 300, kBannerW = 386, kBannerH = 148;
 constexpr double kInnerW = 386.0 / 780, kInnerH = 148.0 / 300;
 
 // What the dialog needs from the shell's document clip; null when the clip is not the shell.
-Main* shellOf(const std::weak_ptr<pf::DisplayObject>& mc) {
-  return dynamic_cast<Main*>(mc.lock().get());
+LeaveUiShell* shellOf(const std::weak_ptr<pf::DisplayObject>& mc) {
+  return dynamic_cast<LeaveUiShell*>(mc.lock().get());
 }
 
 void writeLabel(pf::MovieClip* panel, const std::string& path, const char* key,
@@ -156,14 +153,12 @@ void LeaveUi::addStage() {
   LumiRoute::show("horizontal", kBannerX * w, kBannerY * h, kBannerW * w, kBannerH * h, this,
                   20 * kInnerW * w, 20 * kInnerH * h, 742 * kInnerW * w, 264 * kInnerH * h,
                   242 * kInnerW * w);
-  Main* m = shellOf(_mc);
-  if (m && m->adMob && m->adMob->isSupported()) m->adMob->setVisibility(false);
+  if (LeaveUiShell* m = shellOf(_mc)) m->showAdvertBanner(false);
 }
 
 void LeaveUi::removeStage() {
   setVisible(false);
-  Main* m = shellOf(_mc);
-  if (m && m->adMob && m->adMob->isSupported()) m->adMob->setVisibility(true);
+  if (LeaveUiShell* m = shellOf(_mc)) m->showAdvertBanner(true);
 }
 
 void LeaveUi::close() {
@@ -206,7 +201,7 @@ void LeaveUi::resumeCallBack() {
   if (resume_ui_) resume_ui_->setVisible(false);
   resumeOn_ = false;
   close();
-  if (Main* m = shellOf(_mc)) m->activateSound(true);
+  if (LeaveUiShell* m = shellOf(_mc)) m->activateSound(true);
 }
 
 void LeaveUi::leave() {
@@ -236,23 +231,22 @@ void LeaveUi::checkKeypress(pf::Event& e) {
     case pf::AppKey::Search:
       break;
     case pf::AppKey::Other:
-      if (Main* m = shellOf(_mc)) m->activateSound(false);
+      if (LeaveUiShell* m = shellOf(_mc)) m->activateSound(false);
       break;
   }
 }
 
 void LeaveUi::onDeactivate() {
-  Main* m = shellOf(_mc);
+  LeaveUiShell* m = shellOf(_mc);
   if (!m) return;
-  if (!m->preloaderActive && !m->chartBoostInterstitial) {
+  if (m->pausesWhenDeactivated()) {
     m->activateSound(false);
     putOnTop();
     displayResumeUi();
   }
-  // Only the first trip out after an advert or a promotion link is excused.
-  if (m->chartBoostInterstitial) m->chartBoostInterstitial = false;
+  m->endExcusedTrip();
 }
 
 void LeaveUi::onExiting() {
-  if (Main* m = shellOf(_mc)) m->activateSound(false);
+  if (LeaveUiShell* m = shellOf(_mc)) m->activateSound(false);
 }

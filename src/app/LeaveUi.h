@@ -17,6 +17,21 @@ class Stage;
 class Application;
 }  // namespace pf
 
+// What the dialog asks of the shell's document clip, which implements it (the root clip).
+class LeaveUiShell {
+ public:
+  virtual ~LeaveUiShell() = default;
+  // Mutes (false) or restores (true) the game's sound.
+  virtual void activateSound(bool activate) = 0;
+  // Shows or hides the advert banner slot, where adverts are supported.
+  virtual void showAdvertBanner(bool visible) = 0;
+  // Whether a trip to the background pauses the game behind the resume panel: not during the
+  // preloader, nor on the one trip out that an advert or a promotion link excuses.
+  virtual bool pausesWhenDeactivated() const = 0;
+  // The trip is over: the next one is no longer excused.
+  virtual void endExcusedTrip() = 0;
+};
+
 class LeaveUi : public pf::MovieClip {
  public:
   static constexpr const char* EVENT_RESUME_OPEN = "LEAVEUI_RESUME_OPEN";
@@ -25,8 +40,8 @@ class LeaveUi : public pf::MovieClip {
   static constexpr const char* EVENT_LEAVE_CLOSE = "LEAVEUI_LEAVE_CLOSE";
   static constexpr int DESIGN_WIDTH = 800, DESIGN_HEIGHT = 480;
 
-  // `mc` is the shell's document clip; a size of 0 follows from the stage (95 % of its width)
-  // or from the other side (800 x 480 proportions).
+  // `mc` is the shell's document clip (a LeaveUiShell, else the dialog does without); a size of 0
+  // follows from the stage (95 % of its width) or from the other side (800 x 480 proportions).
   static std::shared_ptr<LeaveUi> create(pf::Stage& stage, pf::MovieClip* mc, int uiWidth = 0,
                                          int uiHeight = 0);
   LeaveUi();

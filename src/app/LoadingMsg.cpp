@@ -1,16 +1,15 @@
 #include "app/LoadingMsg.h"
 
-#include "app/Main.h"
-#include "app/shell_hooks.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/text/text_field.h"
 
-std::shared_ptr<LoadingMsg> LoadingMsg::create() {
+std::shared_ptr<LoadingMsg> LoadingMsg::create(pf::Stage* stage) {
   auto m = std::make_shared<LoadingMsg>();
+  if (stage) m->stage_ = std::static_pointer_cast<pf::Stage>(stage->shared_from_this());
   m->setName("loadingMsg");
   pf::SymbolLibrary::instance().build("WaitMc", *m);
-  if (auto* st = Main::STAGE.get()) m->setPosition(st->stageWidth() / 2.0, st->stageHeight() / 2.0);
+  if (auto* st = stage) m->setPosition(st->stageWidth() / 2.0, st->stageHeight() / 2.0);
   m->setMouseEnabled(false);
   m->setMouseChildren(false);
   m->setVisible(false);
@@ -20,9 +19,10 @@ std::shared_ptr<LoadingMsg> LoadingMsg::create() {
 void LoadingMsg::show(bool v) {
   setVisible(v);
   if (v) {
-    if (auto* st = Main::STAGE.get()) st->addChild(shared_from_this());  // topmost
+    if (auto st = stage_.lock()) st->addChild(shared_from_this());  // topmost
     if (auto* txt = child<pf::TextField>("txt"))
-      txt->setText(shell::getTxt(LocalizationGAMETITLE::IDS_TR_LOADING, "Loading") + "...");
+      txt->setText(LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_LOADING, "Loading") +
+                   "...");
   } else if (parent()) {
     parent()->removeChild(this);
   }

@@ -7,14 +7,14 @@
 #include "app/LoadingMsg.h"
 #include "app/SaveUI.h"
 #include "app/SelectUI.h"
-#include "app/shell_hooks.h"
+#include "app/SoundManager.h"
 #include "canvas/BasePen.h"
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PenBar.h"
 #include "canvas/PublicData.h"
 #include "canvas/SeBar.h"
-#include "canvas/hooks.h"
+#include "canvas/TipBar.h"
 #include "com/lumiroute/LumiRoute.h"
 #include "config/BuildSettings.h"
 #include "localization/LocalizationGAMETITLE.h"
@@ -22,9 +22,9 @@
 #include "platform/media/sound.h"
 #include "platform/runtime.h"
 #include "platform/text/text_field.h"
+#include "privacy/PrivacyPolicy.h"
 
 Ref<pf::Stage> Main::STAGE;
-int Main::zoomingNow = 0;
 
 namespace {
 constexpr uint32_t kYellow = 0xFFFF00;
@@ -35,10 +35,23 @@ void hide(pf::DisplayObject* o) {
 void show(pf::DisplayObject* o) {
   if (o) o->setVisible(true);
 }
+void refreshRecentColours() {
+  if (auto* bar = PublicData::penBar.get()) bar->refreshColor();
+}
+void updatePreview(DrawUI& holder) {
+  if (auto* bar = PublicData::tipBar.get()) bar->updateIco(holder);
+}
 }  // namespace
 
 Main::Main() {
   setName("Main");
+  // The canvas and the privacy screen lie below the shell: the click sound and the hand
+  // pointer reach them from here.
+  PublicData::clickSound = SoundManager::click;
+  PublicData::changeHand = [](int pId) {
+    if (auto* m = dynamic_cast<Main*>(PublicData::main.get())) m->changeHandMC(pId);
+  };
+  PrivacyPolicy::clickSound = SoundManager::click;
   addFrameScript(1, [this] { frame1(); });
   addFrameScript(2, [this] { frame2(); });
   addEventListener(START_END, [this](pf::Event&) { onStartEnd(); });
@@ -77,7 +90,7 @@ void Main::onAddedToStage() {
   PublicData::main = std::static_pointer_cast<Main>(shared_from_this());
   pf::Stage* st = stage();
   STAGE = std::static_pointer_cast<pf::Stage>(st->shared_from_this());
-  _loadingMc = LoadingMsg::create();
+  _loadingMc = LoadingMsg::create(st);
   // Two-finger gestures set the flag that tells a drag of the picture from a stroke; every
   // press and release clears it.
   st->on(pf::ev::GESTURE_ZOOM, "main",
@@ -127,10 +140,10 @@ void Main::frame1() {
   if (!preloaderTickId_)
     preloaderTickId_ =
         addEventListener(pf::ev::ENTER_FRAME, [this](pf::Event&) { preloaderTick(); });
-  shell::locTx(pf::findAs<pf::TextField>(this, "bar_content.loading"),
-               LocalizationGAMETITLE::IDS_TR_LOADING, 1, "caseUp");
-  shell::locTx(pf::findAs<pf::TextField>(this, "bar_content.wait"),
-               LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1, "caseNo");
+  LocalizationGAMETITLE::locTx(pf::findAs<pf::TextField>(this, "bar_content.loading"),
+                               LocalizationGAMETITLE::IDS_TR_LOADING, 1, "caseUp");
+  LocalizationGAMETITLE::locTx(pf::findAs<pf::TextField>(this, "bar_content.wait"),
+                               LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1, "caseNo");
 }
 
 void Main::preloaderTick() {
@@ -168,7 +181,7 @@ void Main::init() {
   if (PublicData::drawRecordArr.empty())
     for (int i = 0; i < 10; ++i)
       PublicData::drawRecordArr.push_back(std::make_shared<SlotRecord>());
-  shell::initSoundButton(getChildByName("soundBtn"));
+  SoundManager::GetInstance().initBtn(child<pf::MovieClip>("soundBtn"));
   wireButton("moreBtn", [this] { btnLinkHandler(); });
 }
 
@@ -178,9 +191,9 @@ void Main::onStartEnd() {
   auto* playBtn = pf::findByPath(this, "startUI.playBtn");
   if (!playBtn) return;
   playBtn->on(pf::ev::CLICK, "play", [this](pf::Event&) {
-    shell::hidePrivacyBar();
+    PrivacyPolicy::INS()->hideBar();
     advertBeforePlay([this] {
-      hooks::click();
+      SoundManager::click();
       initGame();
     });
   });
@@ -228,7 +241,7 @@ void Main::showGame() {
     drawMC->gotoAndStop(PublicData::curDrawId + 1);
     drawMC->initDraw();
   }
-  shell::initPalette();
+  if (auto* bar = pf::findAs<ColorBar>(this, "controlBar.cBar")) bar->init();
   hide(getChildByName("seBar"));
   hide(getChildByName("handMC"));
   ColorBar::currColor = kYellow;
@@ -257,8 +270,8 @@ void Main::goGame() {
   }
   followPointer();
   goColorBack();
-  hooks::refreshColor();
-  if (auto* drawMC = child<DrawUI>("drawMC")) hooks::updateIco(*drawMC);
+  refreshRecentColours();
+  if (auto* drawMC = child<DrawUI>("drawMC")) updatePreview(*drawMC);
 }
 
 // The spectrum picker, the history bar and the palette report to the root clip.
@@ -289,7 +302,7 @@ void Main::wireColouringButtons() {
   wireButton("menuBtn", [this] { menu(); });
   wireButton("showBtn", [this] { showScreen(); });
   wireButton("resetBtn", [this] {
-    hooks::click();
+    SoundManager::click();
     if (auto* p = getChildByName("pointMC")) p->setVisible(!p->visible());
   });
   wireButton("moreBtn", [this] { btnLinkHandler(); });
@@ -304,7 +317,7 @@ void Main::wireColouringButtons() {
     if (auto* no = prompt->getChildByName("noBtn")) {
       no->setButtonMode(true);
       no->on(pf::ev::CLICK, "shell", [this](pf::Event&) {
-        hooks::click();
+        SoundManager::click();
         hide(getChildByName("pointMC"));
       });
     }
@@ -320,7 +333,7 @@ void Main::resetPicture() {
   auto* drawMC = child<DrawUI>("drawMC");
   if (drawMC) {
     drawMC->resetColor();
-    hooks::updateIco(*drawMC);
+    updatePreview(*drawMC);
   }
   ColorBar::currColor = kYellow;
   selectColorBack();
@@ -328,14 +341,14 @@ void Main::resetPicture() {
 
 void Main::largeClick(bool sfx, int dd) {
   if (PublicData::scaleNum >= 200) return;
-  if (sfx) hooks::click();
+  if (sfx) SoundManager::click();
   PublicData::scaleNum = std::min(200, PublicData::scaleNum + dd);
   applyZoom();
 }
 
 void Main::smallClick(bool sfx, int dd) {
   if (PublicData::scaleNum <= 0) return;
-  if (sfx) hooks::click();
+  if (sfx) SoundManager::click();
   PublicData::scaleNum = std::max(0, PublicData::scaleNum - dd);
   applyZoom();
 }
@@ -401,7 +414,8 @@ void Main::followPointer() {
     }
     if (!holder) return;
     pf::Point local = holder->globalToLocal({m.stageX, m.stageY});
-    hooks::setIcoPos(std::trunc(local.x), std::trunc(local.y));
+    if (auto* bar = PublicData::tipBar.get())
+      bar->setIcoPos(std::trunc(local.x), std::trunc(local.y));
   };
   auto held = [this] {
     auto* holder = child<DrawUI>("drawMC");
@@ -435,9 +449,9 @@ void Main::followPointer() {
 
 void Main::menu() {
   if (_loadingMc) _loadingMc->show(true);
-  hooks::click();
+  SoundManager::click();
   laterOnThisScreen(100, [this] {
-    hooks::click();
+    SoundManager::click();
     gotoAndStop(3);
     show(getChildByName("selectUI"));
     hide(getChildByName("seBar"));
@@ -449,7 +463,7 @@ void Main::menu() {
 // ---------------------------------------------------------------- show screen
 
 void Main::showScreen() {
-  hooks::click();
+  SoundManager::click();
   interstitialAtShow();
   gotoAndStop(4);
   zoomHome();
@@ -490,15 +504,15 @@ void Main::selectColorBack() {
   if (recent.size() >= 3) recent.pop_back();
   recent.insert(recent.begin(), ColorBar::currColor);
   goColorBack();
-  hooks::refreshColor();
+  refreshRecentColours();
 }
 
 // A more-games button: the banner slot stays hidden while the list is up (until it is
 // dismissed); without a list to show nothing opens.
 void Main::btnLinkHandler() {
-  hooks::click();
+  SoundManager::click();
   if (adMob) adMob->setVisibility(false);
-  shell::openMoreGames();
+  LumiRoute::showMoreGamesApp(PublicData::main.get());
 }
 
 void Main::activateSound(bool activate) {

@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "app/LeaveUi.h"
+#include "canvas/PublicData.h"
 #include "canvas/Ref.h"
 #include "platform/display/clip.h"
 #include "platform/stage/stage.h"
 #include "platform/time/time.h"
 
 class AdMobManager;
-class LeaveUi;
 class RatePrompt;
 class LoadingMsg;
 class LocalizationGAMETITLE;
@@ -23,7 +24,7 @@ class InterstitialService;
 }  // namespace pf
 class QianBi;
 
-class Main : public pf::MovieClip {
+class Main : public pf::MovieClip, public LeaveUiShell {
  public:
   static constexpr const char* START_END = "start_end";
 
@@ -31,10 +32,11 @@ class Main : public pf::MovieClip {
   ~Main() override;
 
   static Ref<pf::Stage> STAGE;
-  static int zoomingNow;  // 2 once a zoom or pan gesture arrived since the last press / release
+  // 2 once a zoom or pan gesture arrived since the last press / release (the canvas reads it).
+  static inline int& zoomingNow = PublicData::zoomingNow;
 
   // --- operations other parts call
-  void activateSound(bool activate);
+  void activateSound(bool activate) override;
   void changeHandMC(int pId);
   void showGame();
   void preSelectDrawBack(int pId);
@@ -56,6 +58,9 @@ class Main : public pf::MovieClip {
   LoadingMsg* loadingMsg() const { return _loadingMc.get(); }
 
   // --- adverts, the exit dialog and the promotion hooks (MainAds.cpp)
+  void showAdvertBanner(bool visible) override;
+  bool pausesWhenDeactivated() const override;
+  void endExcusedTrip() override;
   std::shared_ptr<AdMobManager> adMob;
   std::shared_ptr<LeaveUi> leaveui;
   // The interstitial service once it reported that it is initialised (null before).

@@ -106,6 +106,15 @@ void Main::createLeaveUi() {
   leaveui = LeaveUi::create(*stage(), this);
 }
 
+void Main::showAdvertBanner(bool visible) {
+  if (adMob && adMob->isSupported()) adMob->setVisibility(visible);
+}
+
+bool Main::pausesWhenDeactivated() const { return !preloaderActive && !chartBoostInterstitial; }
+
+// Only the first trip out after an advert or a promotion link is excused.
+void Main::endExcusedTrip() { chartBoostInterstitial = false; }
+
 // One listener for exactly one activation, however often it is asked for meanwhile.
 void Main::onceAtNextActivation(const std::string& key, std::function<void()> fn) {
   if (!pf::Runtime::exists()) return;

@@ -3,11 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/Main.h"
-#include "app/shell_hooks.h"
+#include "app/SoundManager.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
-#include "canvas/hooks.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/device/print.h"
 #include "platform/device/save_file.h"
@@ -24,7 +22,7 @@ SaveUI::SaveUI() {
   addFrameScript(1, [this] {
     stop();
     auto* txt = child<pf::TextField>("txt");
-    shell::locTx(txt, LocalizationGAMETITLE::IDS_TR_CHOOSE_A_SLOT, 2, "caseUp");
+    LocalizationGAMETITLE::locTx(txt, LocalizationGAMETITLE::IDS_TR_CHOOSE_A_SLOT, 2, "caseUp");
     if (txt) txt->setMouseEnabled(false);
   });
 }
@@ -60,24 +58,24 @@ void SaveUI::initShow() {
   }
   if (auto* prompt = getChildByName("pointMC")) prompt->setVisible(false);
   wireButton("replayBtn", [this] {
-    hooks::click();
+    SoundManager::click();
     if (auto* p = getChildByName("pointMC")) p->setVisible(false);
     if (auto* holder = PublicData::drawUI.get()) holder->goRecord();
     initShow();
   });
   wireButton("playBtn", [this] {
-    hooks::click();
+    SoundManager::click();
     PublicData::curDrawId = _goDrawId;
     if (showGame) showGame();
   });
   wireButton("noBtn", [this] {
-    hooks::click();
+    SoundManager::click();
     if (auto* p = getChildByName("pointMC")) p->setVisible(false);
   });
 }
 
 void SaveUI::onSlot(int i) {
-  hooks::click();
+  SoundManager::click();
   auto& records = PublicData::drawRecordArr;
   if (size_t(i) >= records.size()) {
     pf::devLog("[Save] slot " + std::to_string(i) + " has no record");
@@ -153,7 +151,7 @@ pf::BitmapDataPtr captureShowScreen(pf::MovieClip& root) {
 
 void printShowScreen(pf::MovieClip& root) {
   pf::BitmapDataPtr snapshot = captureShowScreen(root);
-  hooks::click();
+  SoundManager::click();
   auto page = std::make_shared<pf::Sprite>();
   auto image = std::make_shared<pf::Bitmap>(snapshot, true);
   page->addChild(image);
@@ -193,7 +191,7 @@ void cameraFlash(pf::MovieClip& root) {
 }
 
 void saveShowScreen(pf::MovieClip& root) {
-  hooks::click();
+  SoundManager::click();
   pf::BitmapDataPtr snapshot = captureShowScreen(root);
   std::vector<uint8_t> jpeg = pf::encodeJpeg(*snapshot, 85);
   // A flash tells the child the picture was taken; a save that did not happen (cancelled or

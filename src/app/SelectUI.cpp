@@ -1,7 +1,6 @@
 #include "app/SelectUI.h"
 
-#include "app/shell_hooks.h"
-#include "canvas/hooks.h"
+#include "app/SoundManager.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/text/text_field.h"
 
@@ -25,7 +24,7 @@ void SelectUI::construct() {
     thumb->setButtonMode(true);
     thumb->setMouseChildren(false);
     thumb->on(pf::ev::CLICK, "select", [this, i](pf::Event&) {
-      hooks::click();
+      SoundManager::click();
       if (selectDrawBack) selectDrawBack(i + 1);
     });
   }
@@ -39,7 +38,7 @@ void SelectUI::construct() {
   }
   arrows();
   auto* txt = child<pf::TextField>("txt");
-  shell::locTx(txt, LocalizationGAMETITLE::IDS_TR_CHOOSE_AN_IMAGE, 2, "caseUp");
+  LocalizationGAMETITLE::locTx(txt, LocalizationGAMETITLE::IDS_TR_CHOOSE_AN_IMAGE, 2, "caseUp");
   setButtonMode(true);
   if (txt) txt->setMouseEnabled(false);
 }
@@ -50,7 +49,7 @@ void SelectUI::arrows() {
 }
 
 void SelectUI::slide(int by) {
-  hooks::click();
+  SoundManager::click();
   _curId += by;
   if (auto* s = strip()) s->setX(s->x() - by * STEP);  // the strip jumps, no animation
   arrows();

@@ -18,6 +18,8 @@ SoundManager& SoundManager::GetInstance() {
   return *slot;
 }
 
+void SoundManager::click() { GetInstance().playEffectSound(CLICK_EFFECT); }
+
 SoundManager* SoundManager::existing() { return instanceSlot().get(); }
 
 void SoundManager::releaseInstance() { instanceSlot().reset(); }

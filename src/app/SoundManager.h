@@ -26,6 +26,8 @@ class SoundManager {
   void initBtn(pf::MovieClip* btn);
   // Plays effect `id` while effects are on; only id 1 (the click) has a sound.
   void playEffectSound(int id);
+  // The click of every button and tap (effect 1 of the manager, made on first use).
+  static void click();
 
   bool isSound() const { return _isSound; }
   bool isEffect() const { return _isEffect; }

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdMobManager.h"
+#include "ads/Loading.h"
 #include "app/LeaveUi.h"
-#include "app/Loading.h"
 #include "app/Main.h"
 #include "canvas/PublicData.h"
 #include "platform/backend/script_driver.h"
@@ -14,7 +14,7 @@ namespace app {
 
 void addAdsDumpState(nlohmann::json& dump) {
   using nlohmann::json;
-  Main* m = PublicData::main.get();
+  auto* m = dynamic_cast<Main*>(PublicData::main.get());
   AdMobManager* ad = m ? m->adMob.get() : nullptr;
   if (ad) {
     std::string slot = ad->timerSlot();

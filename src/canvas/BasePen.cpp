@@ -2,8 +2,9 @@
 
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
+#include "canvas/PenBar.h"
 #include "canvas/PublicData.h"
-#include "canvas/hooks.h"
+#include "canvas/TipBar.h"
 #include "platform/stage/stage.h"
 
 BasePen::~BasePen() = default;
@@ -36,8 +37,9 @@ void BasePen::clearWrite() {
 }
 
 void BasePen::refresh() {
-  hooks::refreshRecords();
-  if (auto* holder = PublicData::drawUI.get()) hooks::updateIco(*holder);
+  if (auto* bar = PublicData::penBar.get()) bar->refreshRecords();
+  if (auto* holder = PublicData::drawUI.get())
+    if (auto* bar = PublicData::tipBar.get()) bar->updateIco(*holder);
 }
 
 void BasePen::saveRecored() {
@@ -146,7 +148,8 @@ void QianBi::onRelease() {
   // Burn the line in, over what is there; what lies beyond the square is lost.
   if (bmd) bmd->draw(*_addSp);
   compactTop();
-  if (auto* holder = PublicData::drawUI.get()) hooks::updateIco(*holder);
+  if (auto* holder = PublicData::drawUI.get())
+    if (auto* bar = PublicData::tipBar.get()) bar->updateIco(*holder);
   _addSp->removeChildren();
   _lineSp.reset();
 }

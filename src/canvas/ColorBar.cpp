@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Main.h"
 #include "canvas/PublicData.h"
-#include "canvas/hooks.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/stage/stage.h"
@@ -86,15 +84,15 @@ void ColorBar::init() {
   wireTap(getChildByName("lBtn"), [this] { page(-1); });
   wireTap(getChildByName("rBtn"), [this] { page(1); });
   wireTap(getChildByName("tongBtn"), [] {
-    hooks::click();
-    if (auto* m = PublicData::main.get()) m->changeHandMC(1);
+    PublicData::click();
+    if (PublicData::changeHand) PublicData::changeHand(1);
   });
   wireTap(getChildByName("penBtn"), [this] { onPencil(); });
   if (auto* chooser = child<pf::DisplayObjectContainer>("writtenMC")) {
     chooser->setVisible(false);
     for (int id = 0; id < 3; ++id)
       wireTap(chooser->getChildByName("btn" + std::to_string(id)), [id] {
-        hooks::click();
+        PublicData::click();
         PublicData::curSize = PublicData::penSizeArr[size_t(id)];
       });
   }
@@ -112,21 +110,21 @@ void ColorBar::showPage() {
 }
 
 void ColorBar::page(int by) {
-  hooks::click();  // also at the ends, where the page stays
+  PublicData::click();  // also at the ends, where the page stays
   seri = std::clamp(seri + by, 0, PAGES - 1);
   showPage();
 }
 
 void ColorBar::onSwatch(int index) {
-  hooks::click();
+  PublicData::click();
   currColor = colors[size_t(seri)][size_t(index)];
   if (callFun) callFun();
 }
 
 void ColorBar::onPencil() {
-  hooks::click();
+  PublicData::click();
   if (auto* chooser = getChildByName("writtenMC")) chooser->setVisible(true);
-  if (auto* m = PublicData::main.get()) m->changeHandMC(2);
+  if (PublicData::changeHand) PublicData::changeHand(2);
   // The release of this very tap must not close the chooser: listen only from 100 ms on.
   stopChooserListening();
   std::weak_ptr<pf::DisplayObject> self = weak_from_this();

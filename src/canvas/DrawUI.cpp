@@ -2,19 +2,23 @@
 
 #include <cmath>
 
-#include "app/Main.h"
 #include "canvas/BasePen.h"
 #include "canvas/ColorBar.h"
 #include "canvas/GM.h"
+#include "canvas/PenBar.h"
 #include "canvas/PublicData.h"
 #include "canvas/TipBar.h"
-#include "canvas/hooks.h"
 #include "platform/stage/stage.h"
 #include "platform/time/time.h"
 
 namespace {
 constexpr uint32_t kUncoloured = 0xFFFFFF;
+
+// The pencil layer shows and hides with the regions.
+void setPenLayerVisible(bool v) {
+  if (auto* pen = PublicData::pen.get(); pen && pen->bm) pen->bm->setVisible(v);
 }
+}  // namespace
 
 DrawUI::DrawUI() {
   bmp = std::make_shared<pf::Bitmap>(nullptr, false);
@@ -62,7 +66,7 @@ void DrawUI::initDraw() {
     home_ = {c->x(), c->y()};
   }
 
-  hooks::startPanTicks(*this);
+  startPanTicks();
 
   auto record = PublicData::curRecordObj;
   for (int i = 0; i < c->numChildren(); ++i) {
@@ -95,12 +99,12 @@ void DrawUI::initDraw() {
   }
 
   schedulePreview(200);
-  hooks::listenPanPress(*this);
+  listenPanPress();
 }
 
 void DrawUI::onRegionTap(pf::MovieClip* region) {
   if (PublicData::penId == 2) return;  // the pencil draws instead
-  hooks::click();
+  PublicData::click();
   PublicData::nextRecords.clear();
   PublicData::records.push_back(
       {std::static_pointer_cast<pf::MovieClip>(region->shared_from_this()), colorOf(region)});
@@ -111,7 +115,7 @@ void DrawUI::changeColor(pf::MovieClip* pMC, uint32_t pColor) {
   if (!pMC) return;
   if (Region* r = find(pMC)) r->color = pColor;
   GM::setColorHex(*pMC, pColor);
-  hooks::refreshRecords();
+  if (auto* bar = PublicData::penBar.get()) bar->refreshRecords();
   schedulePreview(200);  // every call schedules its own refresh; the fill shows at once
 }
 
@@ -129,7 +133,7 @@ void DrawUI::resetColor() {
   PublicData::penRecords.clear();
   PublicData::penNextRecords.clear();
   PublicData::selectColorArr.clear();
-  hooks::refreshRecords();
+  if (auto* bar = PublicData::penBar.get()) bar->refreshRecords();
 }
 
 void DrawUI::goRecord() {
@@ -149,7 +153,8 @@ void DrawUI::goRecord() {
   auto& rec = *PublicData::curRecordObj;
   rec.btData = snapshot;
   rec.colorArr = std::move(colors);
-  rec.penData = hooks::penLayerBitmap();
+  auto* pen = PublicData::pen.get();
+  rec.penData = pen ? pen->bmd : nullptr;
   rec.curDrawId = PublicData::curDrawId;
 }
 
@@ -217,7 +222,7 @@ void DrawUI::doMCMove() {
   };
   // A second finger makes the first one's stroke no line, whether or not the picture can move
   // (at zoom step 0 a press does not hold the picture).
-  if (Main::zoomingNow != 0)
+  if (PublicData::zoomingNow != 0)
     if (auto* pen = PublicData::pen.get()) pen->forceClear();
   if (!_tap || !c || !st) {
     _screenMoving = false;
@@ -225,10 +230,10 @@ void DrawUI::doMCMove() {
     return;
   }
   double threshold = 15;
-  if (Main::zoomingNow != 0) threshold = -1;  // two fingers: any movement, none included
+  if (PublicData::zoomingNow != 0) threshold = -1;  // two fingers: any movement, none included
   pf::Point p = globalToLocal(st->mousePosition());
   double dx = p.x - _oldX, dy = p.y - _oldY;
-  if (!_screenMoving && (PublicData::penId == 1 || Main::zoomingNow != 0) &&
+  if (!_screenMoving && (PublicData::penId == 1 || PublicData::zoomingNow != 0) &&
       (std::abs(dx) > threshold || std::abs(dy) > threshold))
     _screenMoving = true;
   if (_screenMoving) {
@@ -263,7 +268,7 @@ void DrawUI::setPartsVisible(bool v) {
       _qualityLOW = true;
     }
   }
-  hooks::setPenLayerVisible(v);
+  setPenLayerVisible(v);
   for (auto it = regions_.rbegin(); it != regions_.rend(); ++it) {
     auto region = it->mc.lock();
     if (!region) continue;
@@ -288,11 +293,11 @@ void DrawUI::refreshPreview() {
   auto showParts = [this](bool v) {
     for (auto& r : regions_)
       if (auto region = r.mc.lock()) region->setVisible(v);
-    hooks::setPenLayerVisible(v);
+    setPenLayerVisible(v);
   };
   if (moving) showParts(true);
   bmp->setVisible(false);
-  hooks::updateIco(*this);
+  if (auto* bar = PublicData::tipBar.get()) bar->updateIco(*this);
   bmp->setVisible(true);
   if (moving) showParts(false);
 }

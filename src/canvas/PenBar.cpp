@@ -3,11 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "app/shell_hooks.h"
+#include "canvas/BasePen.h"
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
-#include "canvas/hooks.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/text/text_field.h"
 #include "platform/time/time.h"
@@ -22,7 +21,8 @@ PenBar::PenBar() {
 
 void PenBar::construct() {
   stop();
-  shell::locTx(child<pf::TextField>("txt"), LocalizationGAMETITLE::IDS_TR_HISTORY, 1, "caseUp");
+  LocalizationGAMETITLE::locTx(child<pf::TextField>("txt"), LocalizationGAMETITLE::IDS_TR_HISTORY,
+                               1, "caseUp");
   if (auto* txt = getChildByName("txt")) txt->setMouseEnabled(false);
   PublicData::penBar = std::static_pointer_cast<PenBar>(shared_from_this());
   auto wire = [this](const std::string& name, std::function<void()> fn) {
@@ -37,13 +37,13 @@ void PenBar::construct() {
   wire("rightBtn", [this] { fillRedo(); });
   wire("penLeftBtn", [this] {
     if (!enabled("penLeftBtn")) return;
-    hooks::click();
-    hooks::penUndo();
+    PublicData::click();
+    if (auto* pen = PublicData::pen.get()) pen->readRecored();
   });
   wire("penRightBtn", [this] {
     if (!enabled("penRightBtn")) return;
-    hooks::click();
-    hooks::penRedo();
+    PublicData::click();
+    if (auto* pen = PublicData::pen.get()) pen->readNextRecored();
   });
   refreshRecords();
   refreshColor();
@@ -77,7 +77,7 @@ void PenBar::refreshColor() {
 }
 
 void PenBar::takeRecent(int id) {
-  hooks::click();
+  PublicData::click();
   const auto& recent = PublicData::selectColorArr;
   if (size_t(id) >= recent.size()) return;
   ColorBar::currColor = recent[size_t(id)];  // the list keeps its order
@@ -86,7 +86,7 @@ void PenBar::takeRecent(int id) {
 
 void PenBar::fillUndo() {
   if (!enabled("leftBtn") || PublicData::records.empty()) return;
-  hooks::click();
+  PublicData::click();
   FillRecord top = PublicData::records.back();
   PublicData::records.pop_back();
   auto* holder = PublicData::drawUI.get();
@@ -98,7 +98,7 @@ void PenBar::fillUndo() {
 
 void PenBar::fillRedo() {
   if (!enabled("rightBtn") || PublicData::nextRecords.empty()) return;
-  hooks::click();
+  PublicData::click();
   FillRecord top = PublicData::nextRecords.back();
   PublicData::nextRecords.pop_back();
   auto* holder = PublicData::drawUI.get();

@@ -1,6 +1,6 @@
 #include "canvas/PublicData.h"
 
-Ref<Main> PublicData::main;
+Ref<pf::MovieClip> PublicData::main;
 Ref<DrawUI> PublicData::drawUI;
 Ref<PenBar> PublicData::penBar;
 Ref<TipBar> PublicData::tipBar;
@@ -17,6 +17,9 @@ const std::vector<int> PublicData::penSizeArr = {9, 6, 3};
 std::vector<uint32_t> PublicData::selectColorArr;
 std::vector<std::shared_ptr<SlotRecord>> PublicData::drawRecordArr;
 int PublicData::scaleNum = 0;
+int PublicData::zoomingNow = 0;
+std::function<void()> PublicData::clickSound;
+std::function<void(int)> PublicData::changeHand;
 
 void PublicData::resetAll() {
   main = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "platform/display/bitmap.h"
 #include "platform/display/clip.h"
 
-class Main;
 class DrawUI;
 class PenBar;
 class TipBar;
@@ -35,7 +35,7 @@ struct SlotRecord {
 };
 
 struct PublicData {
-  static Ref<Main> main;
+  static Ref<pf::MovieClip> main;  // the root clip, the shell around the canvas
   static Ref<DrawUI> drawUI;
   static Ref<PenBar> penBar;
   static Ref<TipBar> tipBar;
@@ -53,6 +53,18 @@ struct PublicData {
   static std::vector<uint32_t> selectColorArr;  // recent colours, newest first, at most 3
   static std::vector<std::shared_ptr<SlotRecord>> drawRecordArr;
   static int scaleNum;  // zoom step 0..200
+  // 2 once a zoom or pan gesture arrived since the last press / release: a drag of the picture,
+  // not a stroke. The shell sets it from the stage's gestures.
+  static int zoomingNow;
+
+  // What the canvas asks of the shell above it, which installs these; each does nothing while
+  // it is empty. The click sound of every button and tap:
+  static std::function<void()> clickSound;
+  // The hand pointer shows tool 1 (fill) or 2 (pencil) and the current colour:
+  static std::function<void(int)> changeHand;
+  static void click() {
+    if (clickSound) clickSound();
+  }
 
   // Back to the state of a fresh launch (tests start every game run with it).
   static void resetAll();

@@ -49,6 +49,10 @@ const std::string& gameKey() {
   static const std::string key = COLOURING_SETTING_GAME_KEY;
   return key;
 }
+const std::string& publisherKey() {
+  static const std::string key = COLOURING_SETTING_PUBLISHER_KEY;
+  return key;
+}
 const std::string& promoApiBase() { return addresses().api; }
 const std::string& promoImageBase() { return addresses().images; }
 const std::string& privacyPolicyUrl() { return addresses().privacy; }

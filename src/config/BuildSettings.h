@@ -17,6 +17,8 @@ namespace config {
 
 // The game key of the promotion service: 32 lowercase hexadecimal characters.
 const std::string& gameKey();
+// The publisher's key of the device identity (the launcher hands it to the platform).
+const std::string& publisherKey();
 const std::string& promoApiBase();    // ends with "index.php?r="
 const std::string& promoImageBase();  // ends with "/images/uploads/"
 const std::string& privacyPolicyUrl();

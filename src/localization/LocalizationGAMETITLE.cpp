@@ -122,3 +122,14 @@ LocalizationGAMETITLE::LocalizationGAMETITLE() : Localization(2, MENU_ALIGNMENT_
 LocalizationGAMETITLE::~LocalizationGAMETITLE() {
   if (instance == this) instance = nullptr;
 }
+
+void LocalizationGAMETITLE::locTx(pf::TextField* field, const std::string& key, int maxLines,
+                                  const std::string& caseMode) {
+  if (instance) instance->locText(field, key, maxLines, true, caseMode);
+}
+
+std::string LocalizationGAMETITLE::txtOr(const std::string& key, const std::string& fallback) {
+  if (!instance) return fallback;
+  auto t = instance->getTxt(key);
+  return t && !t->empty() ? *t : fallback;
+}

@@ -17,6 +17,14 @@ class LocalizationGAMETITLE : public Localization {
   // Every key constant, in declaration order.
   static const std::vector<std::string>& keys();
 
+  // Writes a text of the first catalogue into a field (its locText, register on); without a
+  // catalogue the field keeps its designed (English) text.
+  static void locTx(pf::TextField* field, const std::string& key, int maxLines,
+                    const std::string& caseMode);
+  // The text of a key in the current language, or `fallback` while there is no catalogue or
+  // no text for it.
+  static std::string txtOr(const std::string& key, const std::string& fallback);
+
   static constexpr const char* IDS_TR_PLAY = "IDS_TR_PLAY";
   static constexpr const char* IDS_TR_MORE_GAMES = "IDS_TR_MORE_GAMES";
   static constexpr const char* IDS_TR_NEXT = "IDS_TR_NEXT";

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "canvas/hooks.h"
 #include "platform/art/symbol_library.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
@@ -189,7 +188,7 @@ void PrivacyBottomBar::writeInArea(pf::TextField* tf, const std::string& textArg
 }
 
 void PrivacyBottomBar::hndShowPrivacy() {
-  hooks::click();
+  PrivacyPolicy::click();
   if (pf::DisplayObject* p = parent()) PrivacyPolicy::INS()->show(p);
   if (!_learnMoreLink || _learnMoreLink->empty()) return;
   const std::string url = *_learnMoreLink;
@@ -206,7 +205,7 @@ void PrivacyBottomBar::hndShowPrivacy() {
 }
 
 void PrivacyBottomBar::hndOk() {
-  hooks::click();
+  PrivacyPolicy::click();
   PrivacyPolicy* policy = PrivacyPolicy::INS();
   policy->saveAgree();
   policy->hideBar();

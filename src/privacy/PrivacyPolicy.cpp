@@ -3,8 +3,6 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "app/shell_hooks.h"
-#include "canvas/hooks.h"
 #include "config/BuildSettings.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
@@ -15,6 +13,7 @@
 #include "privacy/PrivacyBottomBar.h"
 
 std::shared_ptr<PrivacyPolicy> PrivacyPolicy::_INS;
+std::function<void()> PrivacyPolicy::clickSound;
 
 namespace {
 
@@ -67,7 +66,8 @@ PrivacyPolicy::~PrivacyPolicy() {
 pf::TextField* PrivacyPolicy::field() const { return child<pf::TextField>("txt"); }
 
 std::string PrivacyPolicy::offlineMessage() {
-  return shell::getTxt(LocalizationGAMETITLE::IDS_TR_PLEASE_CONNECT, TXT_PLEASE_CONNECT);
+  return LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_PLEASE_CONNECT,
+                                      TXT_PLEASE_CONNECT);
 }
 
 void PrivacyPolicy::init() {
@@ -85,7 +85,7 @@ void PrivacyPolicy::init() {
     if (auto* m = getChildByName("txtMask")) tf->setMask(m->shared_from_this());
   }
   if (auto* title = child<pf::TextField>("title"))
-    shell::locTx(title, LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY, 1, "caseNo");
+    LocalizationGAMETITLE::locTx(title, LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY, 1, "caseNo");
   if (auto* close = getChildByName("btnClose")) close->setButtonMode(true);
   // The cached policy at once, then the fresh one when it comes.
   std::optional<std::string> cached = loadString(POLICY_FILE);
@@ -241,7 +241,7 @@ void PrivacyPolicy::hndDown(pf::Event& e) {
   for (auto* o = target; o && close; o = o->parent())
     if (o == close) onClose = true;
   if (onClose) {
-    hooks::click();
+    click();
     hndClose();
     return;
   }

@@ -6,6 +6,7 @@
 // button records the agreement.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ class PrivacyPolicy : public pf::MovieClip {
   static PrivacyPolicy* existing();
   // Forgets the screen (a new run of the game in the same process).
   static void release();
+  // The click sound of the screen's and the consent bar's buttons, installed by the shell
+  // (none while empty); it outlives the screen.
+  static std::function<void()> clickSound;
+  static void click() {
+    if (clickSound) clickSound();
+  }
 
   PrivacyPolicy();
   ~PrivacyPolicy() override;

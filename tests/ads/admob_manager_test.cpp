@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ads/AdMobManager.h"
-#include "app/Loading.h"
+#include "ads/Loading.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/headless.h"
 #include "platform/display/graphics.h"

@@ -8,7 +8,7 @@
 #include "app/Main.h"
 #include "app/SoundManager.h"
 #include "app/game_entry.h"
-#include "canvas/hooks.h"
+#include "canvas/PublicData.h"
 #include "game_fixture.h"
 #include "platform/media/sound.h"
 
@@ -62,7 +62,7 @@ TEST_F(Sound, FirstTapClicksAndSilencesSecondTapRestartsWithoutAClick) {
   EXPECT_EQ(sound()["musicPlaying"], false);
 
   // Clicks the game asks for while off are silent.
-  hooks::click();
+  PublicData::click();  // the canvas's click, handed down by the root clip
   SoundManager::GetInstance().playEffectSound(1);
   EXPECT_EQ(clicks(), 1);
 
@@ -74,7 +74,7 @@ TEST_F(Sound, FirstTapClicksAndSilencesSecondTapRestartsWithoutAClick) {
   EXPECT_EQ(soundBtn().currentFrame(), 1);
   EXPECT_EQ(sound(),
             json({{"musicPlaying", true}, {"effectsOn", true}, {"volume", 1.0}, {"clicks", 1}}));
-  hooks::click();
+  PublicData::click();
   EXPECT_EQ(clicks(), 2);
 }
 

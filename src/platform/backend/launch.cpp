@@ -197,7 +197,7 @@ int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& wi
     }
   }
   setLaunchOptions(run);
-  registerDesktopExtensions();
+  registerDesktopExtensions(hooks.publisherKey);
   registerDesktopAdServices(parseAdsMode(o.ads).value_or(AdsMode::Off));
   if (run.headless) return runHeadless(run, hooks);
   net::setLaunchOutsidePrograms(true);

@@ -31,6 +31,8 @@ struct GameHooks {
   // Points the game's publisher addresses at one base (--services / COLOURING_SERVICES);
   // false refuses the base (not https, nor http to a loopback host).
   std::function<bool(const std::string& base)> useServices;
+  // The publisher's key of the device identity (the game's build setting).
+  std::string publisherKey;
 };
 
 struct LaunchOptions {

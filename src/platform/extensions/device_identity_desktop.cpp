@@ -6,7 +6,6 @@
 
 #include <stdexcept>
 
-#include "config/build_settings_values.h"
 #include "platform/extensions/rate_prompt_desktop.h"
 #include "platform/log.h"
 #include "platform/storage/files.h"
@@ -67,9 +66,9 @@ std::shared_ptr<ExtensionContext> makeDesktopDeviceIdentity(std::string key,
   return std::make_shared<DesktopDeviceIdentity>(std::move(key), std::move(machineIdFile));
 }
 
-void registerDesktopExtensions() {
+void registerDesktopExtensions(const std::string& publisherKey) {
   registerExtension(kDeviceIdentityExtension,
-                    [] { return makeDesktopDeviceIdentity(COLOURING_SETTING_PUBLISHER_KEY); });
+                    [publisherKey] { return makeDesktopDeviceIdentity(publisherKey); });
   registerDesktopRatePrompt();
 }
 

@@ -37,7 +37,8 @@ void registerExtension(const std::string& id, ExtensionFactory factory);
 // Opens a context for the identifier; null when no extension of that identifier exists or its
 // factory gave none (the device does not have it).
 std::shared_ptr<ExtensionContext> createExtensionContext(const std::string& id);
-// Registers the desktop stand-ins of this build (called once at start by the launcher).
-void registerDesktopExtensions();
+// Registers the desktop stand-ins (called once at start by the launcher). `publisherKey` keys
+// the device identity; the game hands it down from its build settings.
+void registerDesktopExtensions(const std::string& publisherKey = {});
 
 }  // namespace pf

@@ -1,6 +1,5 @@
-#include "app/Loading.h"
+#include "ads/Loading.h"
 
-#include "app/shell_hooks.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/text/text_field.h"
@@ -8,10 +7,10 @@
 Loading::Loading() {
   addFrameScript(1, [this] {
     stop();
-    shell::locTx(child<pf::TextField>("loading"), LocalizationGAMETITLE::IDS_TR_LOADING, 1,
-                 "caseUp");
-    shell::locTx(child<pf::TextField>("wait"), LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1,
-                 "caseNo");
+    LocalizationGAMETITLE::locTx(child<pf::TextField>("loading"),
+                                 LocalizationGAMETITLE::IDS_TR_LOADING, 1, "caseUp");
+    LocalizationGAMETITLE::locTx(child<pf::TextField>("wait"),
+                                 LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1, "caseNo");
   });
 }
 
