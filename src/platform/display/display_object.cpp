@@ -200,9 +200,18 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
 
 void DisplayObject::markDirty() {
   selfDirty_ = true;
+  areaDirty_.reset();
   // An ancestor without cached bounds has none above it either (a cache is only filled from
   // the children up), so the walk stops there.
-  for (DisplayObject* o = this; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
+  boundsCache_.reset();
+  for (DisplayObject* o = parent_; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
+  propagateChildDirty();
+}
+
+void DisplayObject::markDirtyArea(const Rect& localArea) {
+  for (DisplayObject* o = parent_; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
+  if (selfDirty_) return;  // the whole object repaints anyway
+  areaDirty_ = areaDirty_ ? areaDirty_->unite(localArea) : localArea;
   propagateChildDirty();
 }
 

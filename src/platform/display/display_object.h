@@ -34,6 +34,8 @@ struct RenderContext {
   // Painting starts at this object: what comes before it in paint order is hidden under it
   // in the area being painted (an opaque bitmap covering it), so it is not drawn.
   const DisplayObject* startAt = nullptr;
+  // Drawing off screen into this box (device pixels): subtrees whose bounds miss it are skipped.
+  const Rect* cullBox = nullptr;
 };
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
@@ -122,6 +124,9 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
 
   // Marks this object as changed so that the next frame repaints it.
   void markDirty();
+  // Marks only `localArea` of this object's own content as changed (its content grew there and
+  // nothing else moved): the next frame repaints that box, not the whole object.
+  void markDirtyArea(const Rect& localArea);
 
   // Frame hook: called once per frame for objects on the stage (clips advance their timeline).
   virtual void onFrame() {}
@@ -156,6 +161,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Renderer bookkeeping: what this subtree covered on screen when last drawn.
   bool selfDirty_ = true;
   bool childDirty_ = true;
+  std::optional<Rect> areaDirty_;  // local box changed since the last frame, when only that
   // Cached local bounds of a container's subtree; cleared up the parent chain on every change.
   mutable std::optional<Rect> boundsCache_;
   Rect drawnBounds_;  // device pixels, whole subtree

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "platform/display/bitmap.h"
 #include "platform/display/graphics.h"
@@ -114,6 +116,7 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
   if (rc.startAt == &o) rc.startAt = nullptr;  // from here on everything is drawn
   if (cull && o.everDrawn_ && !o.drawnBounds_.intersects(*cull)) return;
   Matrix dev = applyOwn ? parentDevice * o.matrix() : parentDevice;
+  if (rc.cullBox && !dev.mapRect(o.localBounds()).outset(2).intersects(*rc.cullBox)) return;
   ColorTransform saved = rc.colorTransform;
   // A container fading as a whole is drawn as one layer, so that overlapping children do not
   // show through each other.
@@ -196,7 +199,8 @@ struct RendererAccess {
   static void run(Stage& stage, DisplayObject& o, const Matrix& parentDev, bool recompute,
                   bool covered) {
     bool dirty = o.selfDirty_ || recompute || !o.everDrawn_;
-    if (!dirty && !o.childDirty_) return;
+    std::optional<Rect> area = std::exchange(o.areaDirty_, std::nullopt);
+    if (!dirty && !o.childDirty_ && !area) return;
     bool damageHere = (o.selfDirty_ || !o.everDrawn_) && !covered;
     if (damageHere && o.everDrawn_) stage.addDamage(o.drawnBounds_);
     if (!o.visible()) {
@@ -208,6 +212,8 @@ struct RendererAccess {
       return;
     }
     Matrix dev = parentDev * o.matrix();
+    // Content that only grew (a line by one segment) repaints just the new part.
+    if (area && !dirty && !covered) stage.addDamage(dev.mapRect(*area).outset(1));
     Rect b = dev.mapRect(o.contentBounds());
     if (auto* c = dynamic_cast<DisplayObjectContainer*>(&o)) {
       bool childRecompute = dirty;  // this object's transform or content may have moved
@@ -347,7 +353,7 @@ const std::vector<Rect>& Renderer::renderFull(Stage& stage) {
 }
 
 void Renderer::drawTree(_cairo* cr, const DisplayObject& root, const Matrix& m,
-                        const ColorTransform& ct, Quality q) {
+                        const ColorTransform& ct, Quality q, const Rect* cull) {
   RenderContext rc;
   rc.cr = cr;
   rc.quality = q;
@@ -356,6 +362,9 @@ void Renderer::drawTree(_cairo* cr, const DisplayObject& root, const Matrix& m,
   cairo_matrix_t base;
   cairo_get_matrix(cr, &base);
   Matrix b{base.xx, base.yx, base.xy, base.yy, base.x0, base.y0};
+  // The cull box is in the target's pixels, below any matrix already set on `cr`.
+  Rect cullDev = cull ? *cull : Rect{};
+  if (cull) rc.cullBox = &cullDev;
   renderObject(rc, root, b * m, nullptr, false);
   cairo_restore(cr);
 }

@@ -35,8 +35,9 @@ class Renderer {
   bool writePng(const std::string& path) const;
 
   // Draws `root`'s content and its children (not its own transform) through `m`.
+  // `cull`, when given, is the only area being drawn (device pixels of `cr`'s target).
   static void drawTree(_cairo* cr, const DisplayObject& root, const Matrix& m,
-                       const ColorTransform& ct, Quality q);
+                       const ColorTransform& ct, Quality q, const Rect* cull = nullptr);
 
   // What `o`'s subtree covered on screen when last drawn (device pixels); empty if never.
   static Rect drawnBoundsOf(const DisplayObject& o);
