@@ -94,7 +94,7 @@ void DrawUI::initDraw() {
     base->addChild(bmp);
   }
 
-  schedulePreview(200);
+  schedulePreview(200, nullptr);
   hooks::listenPanPress(*this);
 }
 
@@ -112,7 +112,9 @@ void DrawUI::changeColor(pf::MovieClip* pMC, uint32_t pColor) {
   if (Region* r = find(pMC)) r->color = pColor;
   GM::setColorHex(*pMC, pColor);
   hooks::refreshRecords();
-  schedulePreview(200);  // every call schedules its own refresh; the fill shows at once
+  // Every call schedules its own refresh of the region's box; the fill shows at once.
+  pf::Rect box = previewBox(*pMC, pMC->localBounds());
+  schedulePreview(200, &box);
 }
 
 void DrawUI::resetColor() {
@@ -271,7 +273,22 @@ void DrawUI::setPartsVisible(bool v) {
   }
 }
 
-void DrawUI::schedulePreview(double ms) {
+pf::Rect DrawUI::previewBox(const pf::DisplayObject& space, const pf::Rect& localBox) const {
+  pf::MovieClip* c = mc();
+  if (!c) return {};
+  // The snapshot shows the container at home and at scale 1, in the holder's coordinates.
+  pf::Matrix toContainer = c->concatenatedMatrix().inverted() * space.concatenatedMatrix();
+  return (pf::Matrix{1, 0, 0, 1, home_.x, home_.y} * toContainer).mapRect(localBox);
+}
+
+void DrawUI::previewDrawn(const pf::Rect* box) {
+  if (!box) previewPending_.reset();
+}
+
+void DrawUI::schedulePreview(double ms, const pf::Rect* box) {
+  pf::Rect all{0, 0, double(TipBar::SNAPSHOT), double(TipBar::SNAPSHOT)};
+  pf::Rect add = box ? *box : all;
+  previewPending_ = previewPending_ ? previewPending_->unite(add) : add;
   std::weak_ptr<pf::DisplayObject> self = weak_from_this();
   pf::setTimeout(
       [self] {
@@ -281,7 +298,11 @@ void DrawUI::schedulePreview(double ms) {
 }
 
 void DrawUI::refreshPreview() {
+  // What changed since the snapshot was last drawn; an earlier refresh may have drawn it all.
+  if (!previewPending_) return;
+  pf::Rect box = *previewPending_;
+  previewPending_.reset();
   bmp->setVisible(false);
-  hooks::updateIco(*this);
+  if (auto* bar = PublicData::tipBar.get()) bar->updateIco(*this, &box);
   bmp->setVisible(true);
 }

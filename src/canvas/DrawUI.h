@@ -41,6 +41,10 @@ class DrawUI : public pf::MovieClip {
   uint32_t colorOf(const pf::MovieClip* region) const;
   // Home position of the picture container: where it sits at zoom step 0.
   pf::Point home() const { return home_; }
+  // Where `localBox` of `space` (inside the picture) lies in the preview's snapshot.
+  pf::Rect previewBox(const pf::DisplayObject& space, const pf::Rect& localBox) const;
+  // The preview bar drew `box` of its snapshot (all of it when null).
+  void previewDrawn(const pf::Rect* box);
 
   std::shared_ptr<pf::Bitmap> bmp;  // proxy image: no smoothing; empty unless the picture moves
 
@@ -56,7 +60,8 @@ class DrawUI : public pf::MovieClip {
  private:
   static bool isRegion(const pf::DisplayObject& child);
   void onRegionTap(pf::MovieClip* region);
-  void schedulePreview(double ms);
+  // Refreshes the preview after `ms` where `box` (snapshot pixels) changed; all when null.
+  void schedulePreview(double ms, const pf::Rect* box);
   void refreshPreview();
   Region* find(const pf::MovieClip* region);
 
@@ -68,4 +73,5 @@ class DrawUI : public pf::MovieClip {
   bool partsVisible_ = true;
   std::weak_ptr<pf::DisplayObject> homeOf_;  // the container whose home is `home_`
   pf::Point home_;
+  std::optional<pf::Rect> previewPending_;  // snapshot area that changed since it was drawn
 };

@@ -27,6 +27,12 @@ void penRedo() {
 void updateIco(DrawUI& holder) {
   if (auto* bar = PublicData::tipBar.get()) bar->updateIco(holder);
 }
+void updateIcoArea(DrawUI& holder, const pf::DisplayObject& space, const pf::Rect& localBox) {
+  if (auto* bar = PublicData::tipBar.get()) {
+    pf::Rect box = holder.previewBox(space, localBox);
+    bar->updateIco(holder, &box);
+  }
+}
 void setIcoPos(double x, double y) {
   if (auto* bar = PublicData::tipBar.get()) bar->setIcoPos(x, y);
 }

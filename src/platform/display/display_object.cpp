@@ -208,6 +208,22 @@ void DisplayObject::markDirty() {
   propagateChildDirty();
 }
 
+void DisplayObject::withMatrix(const Matrix& m, const std::function<void()>& fn) {
+  auto keepX = x_, keepY = y_, keepSX = scaleX_, keepSY = scaleY_, keepR = rotation_;
+  auto keepExplicit = explicitMatrix_;
+  bool keepSelf = selfDirty_, keepChild = childDirty_;
+  auto keepArea = areaDirty_;
+  setMatrix(m);
+  fn();
+  x_ = keepX, y_ = keepY, scaleX_ = keepSX, scaleY_ = keepSY, rotation_ = keepR;
+  explicitMatrix_ = keepExplicit;
+  selfDirty_ = keepSelf;
+  childDirty_ = keepChild;
+  areaDirty_ = keepArea;
+  // Bounds cached meanwhile above this object were for the moment's matrix.
+  for (DisplayObject* o = parent_; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
+}
+
 void DisplayObject::markDirtyArea(const Rect& localArea) {
   for (DisplayObject* o = parent_; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
   if (selfDirty_) return;  // the whole object repaints anyway

@@ -5,6 +5,7 @@
 // object dirty; the renderer turns dirty objects into repainted boxes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,10 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   virtual void renderContent(RenderContext&) const {}
   // Whether the own content covers a local point (shapeFlag: by shape, else by bounds).
   virtual bool hitContent(Point local, bool shapeFlag) const;
+
+  // Runs `fn` with this object at the local matrix `m` for the moment (to draw it elsewhere,
+  // such as into a snapshot), then puts it back as it was; the screen repaints nothing for it.
+  void withMatrix(const Matrix& m, const std::function<void()>& fn);
 
   // Marks this object as changed so that the next frame repaints it.
   void markDirty();
