@@ -14,6 +14,7 @@ namespace pf {
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
+  Renderer::dropLayer(*this);
   if (Runtime::exists()) Runtime::instance().unregisterEnterFrame(this);
   Tween::killTweensOf(this);
 }

@@ -37,7 +37,16 @@ struct RenderContext {
   const DisplayObject* startAt = nullptr;
   // Drawing off screen into this box (device pixels): subtrees whose bounds miss it are skipped.
   const Rect* cullBox = nullptr;
+  // Drawing the window: unchanged subtrees may be composited from their cached layers.
+  bool useLayers = false;
+  // While a layer is drawn: its object, and whether something inside depends on what lies
+  // outside the subtree (a mask elsewhere, a bitmap fill), which makes the layer unsafe to keep.
+  const DisplayObject* layerRoot = nullptr;
+  bool layerUnsafe = false;
 };
+
+// A subtree's cached drawing (renderer bookkeeping; see renderer.cpp).
+struct LayerCache;
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
  public:
@@ -144,6 +153,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   friend class DisplayObjectContainer;
   friend class Renderer;
   friend struct RendererAccess;
+  friend struct LayerAccess;
   friend void renderObject(RenderContext&, const DisplayObject&, const Matrix&, const Rect*, bool);
   friend class Stage;
   void setParent(DisplayObjectContainer* p) { parent_ = p; }
@@ -171,6 +181,12 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   mutable std::optional<Rect> boundsCache_;
   Rect drawnBounds_;  // device pixels, whole subtree
   bool everDrawn_ = false;
+  // Retained drawing: the render pass since which nothing in this subtree changed, and the
+  // subtree's cached layer (null when there is none).
+  uint64_t cleanSince_ = 0;
+  uint64_t lastHitPass_ = 0;  // the last pass that drew part of it while unchanged
+  int layerHits_ = 0;         // how many passes did so since it last changed
+  std::unique_ptr<LayerCache> layer_;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

@@ -415,6 +415,7 @@ void Graphics::render(RenderContext& rc) const {
       } else if (f.kind == FillStyle::Kind::Gradient && f.gradient) {
         pat = gradientPattern(*f.gradient, pct);
       } else if (f.kind == FillStyle::Kind::Bitmap && f.bitmap && f.bitmap->width() > 0) {
+        if (rc.layerRoot) rc.layerUnsafe = true;  // its pixels change without telling us
         if (pct.isIdentity()) {
           pat = cairo_pattern_create_for_surface(f.bitmap->surface());
         } else {
