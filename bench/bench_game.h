@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "platform/backend/launch.h"
 #include "platform/backend/script_driver.h"
 #include "platform/device/language.h"
+#include "platform/display/renderer.h"
 #include "platform/log.h"
 #include "platform/storage/paths.h"
 
@@ -42,6 +44,9 @@ struct BenchGame {
     pf::ScriptLanguage language = pf::ScriptLanguage::builtin();
     app::addScriptCommands(language);
     driver = std::make_unique<pf::ScriptDriver>(*backend, dir, "bench.txt", std::move(language));
+    // To see what the kept layers bring: COLOURING_BENCH_NO_LAYERS=1 draws without them.
+    if (std::getenv("COLOURING_BENCH_NO_LAYERS"))
+      backend->runtime().renderer().setLayersEnabled(false);
   }
   ~BenchGame() {
     driver.reset();

@@ -356,9 +356,12 @@ bool DisplayObjectContainer::contains(const DisplayObject* o) const {
 Rect DisplayObjectContainer::localBounds() const {
   if (boundsCache_) return *boundsCache_;
   Rect r = contentBounds();
-  for (auto& c : children_) {
+  childBoxes_.assign(children_.size(), Rect{});
+  for (size_t i = 0; i < children_.size(); ++i) {
+    auto& c = children_[i];
     if (!c->visible()) continue;
-    r = r.unite(c->matrix().mapRect(c->localBounds()));
+    childBoxes_[i] = c->matrix().mapRect(c->localBounds());
+    r = r.unite(childBoxes_[i]);
   }
   boundsCache_ = r;
   return r;
@@ -392,9 +395,14 @@ DisplayObject* DisplayObjectContainer::findLeaf(Point p, const Matrix& parentToS
                                                 DisplayObject** targetOut) {
   if (!visible()) return nullptr;
   Matrix m = parentToStage * matrix();
+  // The point in this container's coordinates, to skip children whose boxes are far from it.
+  localBounds();
+  bool boxes = childBoxes_.size() == children_.size() && m.determinant() != 0;
+  Point local = boxes ? m.inverted().apply(p) : Point{};
   for (int i = numChildren() - 1; i >= 0; --i) {
     DisplayObject* c = children_[size_t(i)].get();
     if (!c->visible() || c->isMask()) continue;
+    if (boxes && !childBoxes_[size_t(i)].outset(2).contains(local.x, local.y)) continue;
     if (DisplayObject* mk = c->mask(); mk && !mk->hitTestPoint(p.x, p.y, true)) continue;
     if (auto* cc = dynamic_cast<DisplayObjectContainer*>(c)) {
       // Skip a subtree the point is nowhere near.

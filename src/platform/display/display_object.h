@@ -233,6 +233,10 @@ class DisplayObjectContainer : public DisplayObject {
   DisplayObject* findLeaf(Point stagePoint, const Matrix& parentToStage, DisplayObject** targetOut);
   std::vector<DisplayObjectPtr> children_;
   bool mouseChildren_ = true;
+  // Each child's bounds in this container's coordinates, made with the cached bounds (and
+  // valid while they are): a hit test skips the children far from the point with one
+  // comparison each instead of a matrix product.
+  mutable std::vector<Rect> childBoxes_;
 };
 
 class Graphics;

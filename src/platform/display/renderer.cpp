@@ -124,7 +124,6 @@ struct Queued {
 std::vector<Queued> g_queued;             // subtrees waiting for their layer
 Rect g_window;                            // the window being drawn
 constexpr int kCleanPasses = 2;           // a subtree unchanged this long may get a layer
-constexpr int kHitsForLayer = 3;          // at once when repaints reached it this often
 constexpr double kMinLayerPixels = 4096;  // smaller ones draw about as fast as they copy
 constexpr double kBudgetWindows = 3;      // all layers together, in windows
 constexpr uint64_t kUnusedPasses = 300;   // a layer not shown this long is let go
@@ -205,8 +204,8 @@ struct LayerAccess {
 
   // Draws `o` (a container, `dev` its device matrix) from its layer. A subtree without one
   // that stays unchanged while repaints reach it (something moves over it or beside it) is
-  // queued to get its layer in the next pass that has nothing to paint, or at once when it
-  // keeps being reached. False: draw it as usual.
+  // queued to get its layer in the next pass that has nothing to paint: making a layer costs a
+  // full drawing of the subtree, which a busy frame cannot afford. False: draw it as usual.
   static bool draw(RenderContext& rc, const DisplayObject& co, const Matrix& parentDevice,
                    const Matrix& dev) {
     auto& o = const_cast<DisplayObject&>(co);
@@ -226,9 +225,7 @@ struct LayerAccess {
           g_queued.push_back({o.weak_from_this(), parentDevice, dev, rc.colorTransform, rc.quality,
                               o.cleanSince_});
       }
-      if (o.layerHits_ < kHitsForLayer) return false;
-      layer = build(o, parentDevice, dev, rc.colorTransform, rc.quality);
-      if (!layer) return false;
+      return false;
     }
     layer->lastUsed = g_pass;
     cairo_t* cr = rc.cr;
@@ -437,6 +434,9 @@ void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix&
                   const Rect& area, Rect clip, bool applyOwn, Occluder& best) {
   if (applyOwn && (!o.visible() || o.isMask())) return;
   if (applyOwn && (o.alpha() < 1 || !o.colorTransform().isIdentity() || o.filter())) return;
+  // A subtree that covers less than half of the area holds no bitmap that covers half of it.
+  Rect drawn = Renderer::drawnBoundsOf(o);
+  if (applyOwn && !drawn.empty() && drawn.intersect(area).area() < area.area() * 0.5) return;
   Matrix dev = applyOwn ? parentDev * o.matrix() : parentDev;
   if (const DisplayObject* mask = applyOwn ? o.mask() : nullptr)
     clip = clip.intersect(maskInterior(*mask, win));
