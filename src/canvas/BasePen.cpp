@@ -155,18 +155,21 @@ void QianBi::onRelease() {
   // Burn the line in, over what is there; what lies beyond the square is lost. Only the
   // stroke's box changes: the undo step keeps what was there before.
   auto hua = huaMC.lock();
+  pf::Rect box;
   if (bmd && _lineSp && hua) {
-    pf::Rect box = _addSp->localBounds().outset(2).intersect(bmd->rect());
+    box = _addSp->localBounds().outset(2).intersect(bmd->rect());
     if (!box.empty()) {
       auto before = PenStep::capture(*bmd, int(box.x), int(box.y), int(box.w), int(box.h));
       if (_step) *_step = std::move(*before);
       bmd->draw(*_addSp, {}, nullptr, &box);
-      if (auto* holder = PublicData::drawUI.get()) hooks::updateIcoArea(*holder, *hua, box);
     }
   }
   _addSp->removeChildren();
   _lineSp.reset();
   _step.reset();
+  // The preview once the live line is gone: the line shows there once, burnt in, not twice.
+  if (auto* holder = PublicData::drawUI.get(); holder && hua && !box.empty())
+    hooks::updateIcoArea(*holder, *hua, box);
 }
 
 void QianBi::forceClear() {

@@ -33,15 +33,16 @@ bool DrawUI::isRegion(const pf::DisplayObject& child) {
 }
 
 DrawUI::Region* DrawUI::find(const pf::MovieClip* region) {
-  for (auto& r : regions_)
-    if (r.mc.lock().get() == region) return &r;
-  return nullptr;
+  // Found through the index made at the opening: a tap costs the same on a picture of many
+  // regions as on one of a few.
+  auto it = regionIndex_.find(region);
+  if (it == regionIndex_.end() || regions_[it->second].mc.lock().get() != region) return nullptr;
+  return &regions_[it->second];
 }
 
 uint32_t DrawUI::colorOf(const pf::MovieClip* region) const {
-  for (auto& r : regions_)
-    if (r.mc.lock().get() == region) return r.color;
-  return kUncoloured;
+  const Region* r = const_cast<DrawUI*>(this)->find(region);
+  return r ? r->color : kUncoloured;
 }
 
 void DrawUI::initDraw() {
@@ -53,6 +54,7 @@ void DrawUI::initDraw() {
 
   // Regions of the previous opening go first, so resetColor works on this picture's children.
   regions_.clear();
+  regionIndex_.clear();
   resetColor();
 
   // The first opening of a container records where it is laid out; a container opened again,
@@ -79,6 +81,7 @@ void DrawUI::initDraw() {
     region->on(pf::ev::CLICK, "fill", [self, region](pf::Event&) {
       if (auto s = self.lock()) s->onRegionTap(region);
     });
+    regionIndex_[region] = regions_.size();
     regions_.push_back(r);
   }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/display/bitmap.h"
@@ -66,6 +67,7 @@ class DrawUI : public pf::MovieClip {
   Region* find(const pf::MovieClip* region);
 
   std::vector<Region> regions_;
+  std::unordered_map<const pf::MovieClip*, size_t> regionIndex_;  // region -> its entry
   bool _qualityLOW = false;     // the stage's quality was lowered while the picture moves
   bool _tap = false;            // a press that began on the enlarged picture is held
   bool _screenMoving = false;   // that press has started to move the picture
