@@ -101,18 +101,28 @@ TEST_F(Retained, EveryStepShowsWhatAFullRepaintShows) {
 TEST_F(Retained, AKeptLayerGivesWayToAChangeInsideIt) {
   toColouring();
   run("tap selectUI.selectMC.baseMC.btn0\nwait 400\n");
-  wander();
   auto* holder = PublicData::drawUI.get();
   ASSERT_NE(holder, nullptr);
-  // The picture holder is unchanged while the pointer wanders over it: it is kept.
-  for (int i = 0; i < 3 && !pf::Renderer::hasLayer(*holder); ++i) wander();
-  ASSERT_TRUE(pf::Renderer::hasLayer(*holder));
-  auto regions = dump()["regions"];
-  pf::Point p = hit(regions[5]);
+  // The pointer wanders over the picture, which stays unchanged: parts of it are kept.
+  pf::MovieClip* kept = nullptr;
+  pf::Point p;
+  for (int i = 0; i < 4 && !kept; ++i) {
+    wander();
+    auto regions = dump()["regions"];  // in the order of the holder's list
+    for (size_t k = 0; k < holder->regions().size() && !kept; ++k) {
+      auto mc = holder->regions()[k].mc.lock();
+      if (mc && pf::Renderer::hasLayer(*mc) && !regions[k]["hit"].is_null()) {
+        kept = mc.get();
+        p = hit(regions[k]);
+      }
+    }
+  }
+  ASSERT_NE(kept, nullptr) << "some region of the picture is kept as a layer";
+  // A fill of that region: its layer gives way and the colour shows.
   ColorBar::currColor = 0xFF3300;
   run("tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n");
   EXPECT_EQ(pixelAtStage(p.x, p.y), 0xFF3300u);
-  EXPECT_FALSE(pf::Renderer::hasLayer(*holder));
+  EXPECT_FALSE(pf::Renderer::hasLayer(*kept));
 }
 
 TEST_F(Retained, AnIdleFrameVisitsNothingAndPaintsNothing) {

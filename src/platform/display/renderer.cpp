@@ -237,10 +237,12 @@ struct LayerAccess {
     return true;
   }
 
-  // A pass with nothing to paint makes the layer of one queued subtree that is still as it
-  // was queued, on `stage` and shown.
+  // A pass with nothing to paint makes the layers of queued subtrees that are still as they
+  // were queued, on `stage` and shown: up to about a window of pixels, so that such a pass
+  // stays within a frame.
   static void buildQueued(const Stage& stage) {
-    while (!g_queued.empty()) {
+    double built = 0;
+    while (!g_queued.empty() && built < g_window.area()) {
       Queued q = std::move(g_queued.front());
       g_queued.erase(g_queued.begin());
       auto o = q.obj.lock();
@@ -248,7 +250,8 @@ struct LayerAccess {
       bool shown = true;
       for (const DisplayObject* p = o.get(); p && shown; p = p->parent()) shown = p->visible();
       if (!shown) continue;
-      if (build(*o, q.parentDevice, q.device, q.colorTransform, q.quality)) return;
+      if (LayerCache* l = build(*o, q.parentDevice, q.device, q.colorTransform, q.quality))
+        built += l->box.area();
     }
   }
 };
