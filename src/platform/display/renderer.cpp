@@ -237,12 +237,11 @@ struct LayerAccess {
     return true;
   }
 
-  // A pass with nothing to paint makes the layers of queued subtrees that are still as they
-  // were queued, on `stage` and shown: up to about a window of pixels, so that such a pass
-  // stays within a frame.
+  // A pass with nothing to paint makes the layer of one queued subtree that is still as it
+  // was queued, on `stage` and shown (one drawing of a subtree: such a pass stays well within
+  // a frame, and the frames that follow a change are not made to pay for the next ones).
   static void buildQueued(const Stage& stage) {
-    double built = 0;
-    while (!g_queued.empty() && built < g_window.area()) {
+    while (!g_queued.empty()) {
       Queued q = std::move(g_queued.front());
       g_queued.erase(g_queued.begin());
       auto o = q.obj.lock();
@@ -250,8 +249,7 @@ struct LayerAccess {
       bool shown = true;
       for (const DisplayObject* p = o.get(); p && shown; p = p->parent()) shown = p->visible();
       if (!shown) continue;
-      if (LayerCache* l = build(*o, q.parentDevice, q.device, q.colorTransform, q.quality))
-        built += l->box.area();
+      if (build(*o, q.parentDevice, q.device, q.colorTransform, q.quality)) return;
     }
   }
 };
