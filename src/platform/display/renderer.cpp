@@ -211,11 +211,13 @@ struct LayerAccess {
     auto& o = const_cast<DisplayObject&>(co);
     if (o.mask() || !o.everDrawn_) return false;
     LayerCache* layer = o.layer_.get();
-    if (layer && !(layer->device == dev && layer->colorTransform == rc.colorTransform &&
-                   layer->quality == rc.quality)) {
+    if (layer && !(layer->device == dev && layer->colorTransform == rc.colorTransform)) {
       drop(o);
       layer = nullptr;
     }
+    // Drawn at another quality (the window is at low quality while the picture moves): drawn
+    // as it is meanwhile, and the layer serves again once the quality comes back.
+    if (layer && layer->quality != rc.quality) return false;
     if (!layer) {
       if (g_pass - o.cleanSince_ < kCleanPasses) return false;
       if (o.lastHitPass_ != g_pass) {
