@@ -127,6 +127,7 @@ constexpr int kCleanPasses = 2;           // a subtree unchanged this long may g
 constexpr double kMinLayerPixels = 4096;  // smaller ones draw about as fast as they copy
 constexpr double kBudgetWindows = 3;      // all layers together, in windows
 constexpr uint64_t kUnusedPasses = 300;   // a layer not shown this long is let go
+constexpr size_t kMaxQueued = 256;        // subtrees waiting for a layer, at most
 
 }  // namespace
 
@@ -223,9 +224,12 @@ struct LayerAccess {
       if (o.lastHitPass_ != g_pass) {
         o.lastHitPass_ = g_pass;
         ++o.layerHits_;
-        if (o.layerHits_ == 1)
+        if (o.layerHits_ == 1 && o.drawnBounds_.intersect(g_window).area() >= kMinLayerPixels) {
+          // A screen that never rests must not pile up wishes: the oldest go first.
+          if (g_queued.size() >= kMaxQueued) g_queued.erase(g_queued.begin());
           g_queued.push_back({o.weak_from_this(), parentDevice, dev, rc.colorTransform, rc.quality,
                               o.cleanSince_});
+        }
       }
       return false;
     }
