@@ -205,7 +205,7 @@ void BitmapData::changed(const Rect* area) {
   // A change to part of the pixels repaints only that part wherever they are shown.
   for (Bitmap* b : viewers_) {
     if (area)
-      b->markDirtyArea(b->smoothing() ? area->outset(2) : *area);  // the filter reaches out
+      b->markDirtyArea(b->smoothing() ? area->outset(8) : *area);  // the filter reaches out
     else
       b->markDirty();
   }
