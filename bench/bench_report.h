@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,6 +31,27 @@ class RecordingReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> times_;
 };
+
+// Adds `key`: `value` to the figures file that tools/bench.sh collects (the file named by
+// COLOURING_FIGURES, one "key value" line each), and prints it.
+inline void figure(const std::string& key, double value, const char* goal) {
+  std::printf("figure %-30s %10.4f  (goal %s)\n", key.c_str(), value, goal);
+  if (const char* path = std::getenv("COLOURING_FIGURES")) {
+    if (FILE* f = std::fopen(path, "a")) {
+      std::fprintf(f, "%s %.6g\n", key.c_str(), value);
+      std::fclose(f);
+    }
+  }
+}
+
+// The median of some measurements (the middle of repeated runs, so that one hiccup of the
+// machine neither flatters nor spoils a figure).
+inline double median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // Prints "label: a / b = ratio (target ...)" when both ran.
 inline void printRatio(const RecordingReporter& r, const std::string& label, const std::string& a,

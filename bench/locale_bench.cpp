@@ -1,58 +1,74 @@
-// Switching language at run time: re-parsing the language file and re-placing every localised
-// text of a screen (start screen; colouring screen with the picture overlay), against the 16.7 ms
-// of one frame at 60 Hz.
+// Switching language on the start screen as the player does it, cold: the first switch of the
+// run to each of the other 26 languages (its file read, its fonts found, every localised text
+// of the screen placed again) and the frame that shows it; against the 16.7 ms of one frame
+// at 60 Hz. Warm switches (back to a language already used) are timed too, for comparison.
 #include <cstdio>
-#include <filesystem>
-#include <memory>
+#include <string>
+#include <vector>
 
-#include "app/game_entry.h"
 #include "bench_game.h"
 #include "bench_report.h"
 #include "localization/LocalizationGAMETITLE.h"
-#include "platform/backend/headless.h"
-#include "platform/backend/launch.h"
-#include "platform/backend/script_driver.h"
-#include "platform/device/language.h"
-#include "platform/log.h"
-#include "platform/storage/paths.h"
 
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60;
 
 struct Game : bench::BenchGame {
-  explicit Game(bool colouring) {
-    std::string script = "wait 7000\ntick 1\n";
-    if (colouring) script += "tap startUI.playBtn\ntick 1\n";
-    run(script);
+  Game() {
+    run("wait 7000\ntick 1\n");
+    framesFor(200);
   }
 };
 
-void BM_SwitchLanguage(benchmark::State& state) {
-  pf::setLogEcho(false);
-  Game game(state.range(0) == 1);
+double g_worstCold = -1, g_medianCold = -1;
+std::string g_worstLanguage;
+
+// Each language is cold only once per run: one pass over all of them.
+void BM_FirstSwitchToEachLanguage(benchmark::State& state) {
+  Game g;
+  auto* loc = LocalizationGAMETITLE::instance;
+  if (!loc) {
+    state.SkipWithError("no catalogue");
+    return;
+  }
+  std::vector<double> cold;
+  for (auto _ : state) {
+    for (const LanguageRow& row : languageTable()) {
+      if (std::string(row.iconLabel) == "en") continue;
+      double ms = g.frame([&] { loc->changeLangByIconLabel(row.iconLabel); });
+      cold.push_back(ms);
+      if (ms > g_worstCold) g_worstCold = ms, g_worstLanguage = row.iconLabel;
+    }
+  }
+  g_medianCold = bench::median(cold);
+  state.counters["worstMs"] = g_worstCold;
+  state.counters["medianMs"] = g_medianCold;
+}
+BENCHMARK(BM_FirstSwitchToEachLanguage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WarmSwitch(benchmark::State& state) {
+  Game g;
   auto* loc = LocalizationGAMETITLE::instance;
   if (!loc) {
     state.SkipWithError("no catalogue");
     return;
   }
   const char* langs[] = {"fr", "de", "ar", "zh"};
+  for (const char* l : langs) g.frame([&] { loc->changeLangByIconLabel(l); });
   size_t i = 0;
-  for (auto _ : state) loc->changeLangByIconLabel(langs[i++ % 4]);
-  state.counters["fields"] = double(loc->placedFieldCount() + loc->areaFieldCount());
+  for (auto _ : state) g.frame([&] { loc->changeLangByIconLabel(langs[i++ % 4]); });
 }
-BENCHMARK(BM_SwitchLanguage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmSwitch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::runAndReport(argc, argv, [](const bench::RecordingReporter& rep) {
-    for (auto [name, label] : {std::pair{"BM_SwitchLanguage/0", "start screen"},
-                               std::pair{"BM_SwitchLanguage/1", "colouring screen"}}) {
-      double t = rep.time(name);
-      if (t >= 0)
-        std::printf("language switch, %-18s / 60 Hz frame %10.4f  (target < 1)\n", label,
-                    t / kFrameMs);
+    if (g_worstCold >= 0) {
+      bench::figure("language_first_switch_frames", g_worstCold / kFrameMs, "<= 1");
+      std::printf("  first switch: worst %.2f ms (%s), median %.2f ms; warm %.2f ms\n", g_worstCold,
+                  g_worstLanguage.c_str(), g_medianCold, rep.time("BM_WarmSwitch"));
     }
   });
 }

@@ -1,5 +1,6 @@
 // Rendering costs at a 1920 x 1080 window: full redraws of a 100-region picture, an idle
-// frame, the repaint after one region's colour changes, and librsvg drawing the same SVG.
+// frame with its tick, the repaint after one region's colour changes, and librsvg drawing the
+// same SVG, in full and clipped to the same region's box.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -91,6 +92,7 @@ BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 void BM_IdleFrame(benchmark::State& state) {
   Scene scene(1);
   for (auto _ : state) {
+    scene.rt->runFrames(1);
     auto& painted = scene.rt->renderer().render(scene.rt->stage());
     benchmark::DoNotOptimize(painted.size());
   }
@@ -133,14 +135,44 @@ void BM_LibrsvgFull(benchmark::State& state) {
 }
 BENCHMARK(BM_LibrsvgFull)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond);
 
+// The peer of the one-region repaint: librsvg drawing the same file over the same window,
+// clipped to the box that the repaint covers (it has to go through the whole file to find
+// what falls inside, as the repaint goes through the tree).
+void BM_LibrsvgRegionBox(benchmark::State& state) {
+  Scene scene(1);
+  auto* region = scene.picture->getChildByName("r44");
+  pf::Rect clip = pf::Renderer::drawnBoundsOf(*region).outset(1);
+  pf::Rect box = scene.screenBox();
+  GError* err = nullptr;
+  RsvgHandle* h = rsvg_handle_new_from_file(picturePath().c_str(), &err);
+  if (!h) {
+    state.SkipWithError("librsvg could not read the picture");
+    return;
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWinW, kWinH);
+  RsvgRectangle vp{box.x, box.y, box.w, box.h};
+  for (auto _ : state) {
+    cairo_t* cr = cairo_create(s);
+    cairo_rectangle(cr, clip.x, clip.y, clip.w, clip.h);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    rsvg_handle_render_document(h, cr, &vp, nullptr);
+    cairo_destroy(cr);
+  }
+  cairo_surface_destroy(s);
+  g_object_unref(h);
+}
+BENCHMARK(BM_LibrsvgRegionBox)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::runAndReport(argc, argv, [](const bench::RecordingReporter& rep) {
     bench::printRatio(rep, "idle frame / full redraw", "BM_IdleFrame", "BM_FullRedraw/1",
                       "target <= 0.01");
-    bench::printRatio(rep, "one-region repaint / librsvg full render", "BM_OneRegionRepaint",
-                      "BM_LibrsvgFull/1", "target <= 0.05");
+    bench::printRatio(rep, "one-region repaint / librsvg, same box", "BM_OneRegionRepaint",
+                      "BM_LibrsvgRegionBox", "the same work on both sides");
     bench::printRatio(rep, "full redraw / librsvg, scale 1", "BM_FullRedraw/1", "BM_LibrsvgFull/1",
                       "target <= 1");
     bench::printRatio(rep, "full redraw / librsvg, scale 5", "BM_FullRedraw/5", "BM_LibrsvgFull/5",

@@ -7,6 +7,23 @@
 #include "canvas/TipBar.h"
 #include "platform/stage/stage.h"
 
+namespace {
+
+// The history bar's undo and redo buttons follow the stacks.
+void refreshHistoryButtons() {
+  if (auto* bar = PublicData::penBar.get()) bar->refreshRecords();
+}
+
+// Redraws the thumbnail where `localBox` (in `space`'s coordinates, inside the picture) lies.
+void updatePreviewArea(DrawUI& holder, const pf::DisplayObject& space, const pf::Rect& localBox) {
+  if (auto* bar = PublicData::tipBar.get()) {
+    pf::Rect box = holder.previewBox(space, localBox);
+    bar->updateIco(holder, &box);
+  }
+}
+
+}  // namespace
+
 BasePen::~BasePen() = default;
 
 void BasePen::newLayer() {
@@ -42,6 +59,16 @@ void BasePen::refresh() {
     if (auto* bar = PublicData::tipBar.get()) bar->updateIco(*holder);
 }
 
+void BasePen::refresh(const PenStep& changed) {
+  refreshHistoryButtons();
+  if (changed.w <= 0 || changed.h <= 0) return;  // the layer is as it was: so is the preview
+  auto hua = huaMC.lock();
+  auto* holder = PublicData::drawUI.get();
+  if (!hua || !holder) return;
+  updatePreviewArea(*holder, *hua,
+                    {double(changed.x), double(changed.y), double(changed.w), double(changed.h)});
+}
+
 void BasePen::saveRecored() {
   if (!bmd) return;
   PublicData::penRecords.push_back(PenStep::copyOf(*bmd));
@@ -63,7 +90,7 @@ void BasePen::readRecored() {
   PublicData::penNextRecords.push_back(top->opposite(*bmd));
   top->applyTo(*bmd);
   undo.pop_back();
-  refresh();
+  refresh(*top);
 }
 
 void BasePen::readNextRecored() {
@@ -74,7 +101,7 @@ void BasePen::readNextRecored() {
   PublicData::penRecords.push_back(top->opposite(*bmd));
   top->applyTo(*bmd);
   redo.pop_back();  // a redo keeps the rest of the redo stack; only a new stroke empties it
-  refresh();
+  refresh(*top);
 }
 
 // ---------------------------------------------------------------- the pencil
@@ -106,7 +133,11 @@ void QianBi::doDown() {
   pf::Stage* st = hua ? hua->stage() : nullptr;
   if (!hua || !pa || !st) return;
   PublicData::penNextRecords.clear();
-  saveRecored();
+  // The stroke's undo step: empty until the release knows the stroke's box. Nothing of the
+  // layer changes yet, so the preview stays as it is.
+  _step = std::make_shared<PenStep>();
+  PublicData::penRecords.push_back(_step);
+  refreshHistoryButtons();
   std::weak_ptr<QianBi> self = shared_from_this();
   st->on(pf::ev::MOUSE_UP, "pencilStroke", [self](pf::Event&) {
     if (auto s = self.lock()) s->onRelease();
@@ -139,19 +170,26 @@ void QianBi::stopListening() {
   if (auto pa = _pa.lock()) pa->removeEventListener(pf::ev::MOUSE_MOVE, "pencilStroke");
 }
 
-void QianBi::compactTop() {
-  if (!PublicData::penRecords.empty() && bmd) PublicData::penRecords.back()->compactAgainst(*bmd);
-}
-
 void QianBi::onRelease() {
   stopListening();
-  // Burn the line in, over what is there; what lies beyond the square is lost.
-  if (bmd) bmd->draw(*_addSp);
-  compactTop();
-  if (auto* holder = PublicData::drawUI.get())
-    if (auto* bar = PublicData::tipBar.get()) bar->updateIco(*holder);
+  // Burn the line in, over what is there; what lies beyond the square is lost. Only the
+  // stroke's box changes: the undo step keeps what was there before.
+  auto hua = huaMC.lock();
+  pf::Rect box;
+  if (bmd && _lineSp && hua) {
+    box = _addSp->localBounds().outset(2).intersect(bmd->rect());
+    if (!box.empty()) {
+      auto before = PenStep::capture(*bmd, int(box.x), int(box.y), int(box.w), int(box.h));
+      if (_step) *_step = std::move(*before);
+      bmd->draw(*_addSp, {}, nullptr, &box);
+    }
+  }
   _addSp->removeChildren();
   _lineSp.reset();
+  _step.reset();
+  // The preview once the live line is gone: the line shows there once, burnt in, not twice.
+  if (auto* holder = PublicData::drawUI.get(); holder && hua && !box.empty())
+    updatePreviewArea(*holder, *hua, box);
 }
 
 void QianBi::forceClear() {
@@ -160,5 +198,5 @@ void QianBi::forceClear() {
   stopListening();
   _addSp->removeChildren();
   _lineSp.reset();
-  compactTop();  // the press's step stays: one undo step that changes nothing
+  _step.reset();  // the press's step stays, empty: one undo step that changes nothing
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "canvas/PenStep.h"
 #include "canvas/Ref.h"
 #include "platform/display/bitmap.h"
 #include "platform/display/clip.h"
@@ -31,6 +32,8 @@ class BasePen {
 
  protected:
   void refresh();  // the history buttons and the preview
+  // The history buttons, and the preview where `changed` (a step just applied) changed it.
+  void refresh(const PenStep& changed);
   void newLayer();
 };
 
@@ -45,12 +48,10 @@ class QianBi : public BasePen, public std::enable_shared_from_this<QianBi> {
   std::shared_ptr<pf::Sprite> _mc;
   std::shared_ptr<pf::Sprite> _addSp;
   std::shared_ptr<pf::Shape> _lineSp;
+  std::shared_ptr<PenStep> _step;  // the undo step of the stroke in progress
 
  private:
   void onMove(pf::Point stage);
   void onRelease();
   void stopListening();
-  // The step the press recorded holds a whole copy until the stroke ends; keep only what
-  // changed.
-  void compactTop();
 };

@@ -37,15 +37,16 @@ bool DrawUI::isRegion(const pf::DisplayObject& child) {
 }
 
 DrawUI::Region* DrawUI::find(const pf::MovieClip* region) {
-  for (auto& r : regions_)
-    if (r.mc.lock().get() == region) return &r;
-  return nullptr;
+  // Found through the index made at the opening: a tap costs the same on a picture of many
+  // regions as on one of a few.
+  auto it = regionIndex_.find(region);
+  if (it == regionIndex_.end() || regions_[it->second].mc.lock().get() != region) return nullptr;
+  return &regions_[it->second];
 }
 
 uint32_t DrawUI::colorOf(const pf::MovieClip* region) const {
-  for (auto& r : regions_)
-    if (r.mc.lock().get() == region) return r.color;
-  return kUncoloured;
+  const Region* r = const_cast<DrawUI*>(this)->find(region);
+  return r ? r->color : kUncoloured;
 }
 
 void DrawUI::initDraw() {
@@ -57,6 +58,7 @@ void DrawUI::initDraw() {
 
   // Regions of the previous opening go first, so resetColor works on this picture's children.
   regions_.clear();
+  regionIndex_.clear();
   resetColor();
 
   // The first opening of a container records where it is laid out; a container opened again,
@@ -83,6 +85,7 @@ void DrawUI::initDraw() {
     region->on(pf::ev::CLICK, "fill", [self, region](pf::Event&) {
       if (auto s = self.lock()) s->onRegionTap(region);
     });
+    regionIndex_[region] = regions_.size();
     regions_.push_back(r);
   }
 
@@ -98,7 +101,7 @@ void DrawUI::initDraw() {
     base->addChild(bmp);
   }
 
-  schedulePreview(200);
+  schedulePreview(200, nullptr);
   listenPanPress();
 }
 
@@ -116,7 +119,9 @@ void DrawUI::changeColor(pf::MovieClip* pMC, uint32_t pColor) {
   if (Region* r = find(pMC)) r->color = pColor;
   GM::setColorHex(*pMC, pColor);
   if (auto* bar = PublicData::penBar.get()) bar->refreshRecords();
-  schedulePreview(200);  // every call schedules its own refresh; the fill shows at once
+  // Every call schedules its own refresh of the region's box; the fill shows at once.
+  pf::Rect box = previewBox(*pMC, pMC->localBounds());
+  schedulePreview(200, &box);
 }
 
 void DrawUI::resetColor() {
@@ -277,7 +282,22 @@ void DrawUI::setPartsVisible(bool v) {
   }
 }
 
-void DrawUI::schedulePreview(double ms) {
+pf::Rect DrawUI::previewBox(const pf::DisplayObject& space, const pf::Rect& localBox) const {
+  pf::MovieClip* c = mc();
+  if (!c) return {};
+  // The snapshot shows the container at home and at scale 1, in the holder's coordinates.
+  pf::Matrix toContainer = c->concatenatedMatrix().inverted() * space.concatenatedMatrix();
+  return (pf::Matrix{1, 0, 0, 1, home_.x, home_.y} * toContainer).mapRect(localBox);
+}
+
+void DrawUI::previewDrawn(const pf::Rect* box) {
+  if (!box) previewPending_.reset();
+}
+
+void DrawUI::schedulePreview(double ms, const pf::Rect* box) {
+  pf::Rect all{0, 0, double(TipBar::SNAPSHOT), double(TipBar::SNAPSHOT)};
+  pf::Rect add = box ? *box : all;
+  previewPending_ = previewPending_ ? previewPending_->unite(add) : add;
   std::weak_ptr<pf::DisplayObject> self = weak_from_this();
   pf::setTimeout(
       [self] {
@@ -287,6 +307,10 @@ void DrawUI::schedulePreview(double ms) {
 }
 
 void DrawUI::refreshPreview() {
+  // What changed since the snapshot was last drawn; an earlier refresh may have drawn it all.
+  if (!previewPending_) return;
+  pf::Rect box = *previewPending_;
+  previewPending_.reset();
   // While the picture moves its regions and pencil layer are hidden behind the stand-in,
   // which is this very thumbnail: draw them as they are shown, not as hidden.
   bool moving = !partsVisible_;
@@ -297,7 +321,7 @@ void DrawUI::refreshPreview() {
   };
   if (moving) showParts(true);
   bmp->setVisible(false);
-  if (auto* bar = PublicData::tipBar.get()) bar->updateIco(*this);
+  if (auto* bar = PublicData::tipBar.get()) bar->updateIco(*this, &box);
   bmp->setVisible(true);
   if (moving) showParts(false);
 }

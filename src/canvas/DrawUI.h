@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/display/bitmap.h"
@@ -41,6 +42,10 @@ class DrawUI : public pf::MovieClip {
   uint32_t colorOf(const pf::MovieClip* region) const;
   // Home position of the picture container: where it sits at zoom step 0.
   pf::Point home() const { return home_; }
+  // Where `localBox` of `space` (inside the picture) lies in the preview's snapshot.
+  pf::Rect previewBox(const pf::DisplayObject& space, const pf::Rect& localBox) const;
+  // The preview bar drew `box` of its snapshot (all of it when null).
+  void previewDrawn(const pf::Rect* box);
 
   std::shared_ptr<pf::Bitmap> bmp;  // proxy image: no smoothing; empty unless the picture moves
 
@@ -57,11 +62,13 @@ class DrawUI : public pf::MovieClip {
  private:
   static bool isRegion(const pf::DisplayObject& child);
   void onRegionTap(pf::MovieClip* region);
-  void schedulePreview(double ms);
+  // Refreshes the preview after `ms` where `box` (snapshot pixels) changed; all when null.
+  void schedulePreview(double ms, const pf::Rect* box);
   void refreshPreview();
   Region* find(const pf::MovieClip* region);
 
   std::vector<Region> regions_;
+  std::unordered_map<const pf::MovieClip*, size_t> regionIndex_;  // region -> its entry
   bool _qualityLOW = false;     // the stage's quality was lowered while the picture moves
   bool _tap = false;            // a press that began on the enlarged picture is held
   bool _screenMoving = false;   // that press has started to move the picture
@@ -69,4 +76,5 @@ class DrawUI : public pf::MovieClip {
   bool partsVisible_ = true;
   std::weak_ptr<pf::DisplayObject> homeOf_;  // the container whose home is `home_`
   pf::Point home_;
+  std::optional<pf::Rect> previewPending_;  // snapshot area that changed since it was drawn
 };

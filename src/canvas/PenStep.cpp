@@ -22,15 +22,17 @@ std::shared_ptr<PenStep> PenStep::capture(const pf::BitmapData& layer, int x, in
   for (int row = 0; row < h; ++row)
     std::memcpy(raw.data() + size_t(row) * size_t(w) * 4,
                 src + size_t(y + row) * size_t(layer.stride()) + size_t(x) * 4, size_t(w) * 4);
+  // Compressed into a scratch buffer of the worst-case size, then kept at its real size: the
+  // step must not hold the worst case.
   uLongf len = compressBound(uLong(raw.size()));
-  s->packed.resize(len);
-  if (compress2(s->packed.data(), &len, raw.data(), uLong(raw.size()), 1) != Z_OK) {
+  std::vector<uint8_t> scratch(len);
+  if (compress2(scratch.data(), &len, raw.data(), uLong(raw.size()), 1) != Z_OK) {
     pf::devLog("[Pencil] could not compress a history step; keeping it uncompressed");
-    s->packed.clear();
     s->full = layer.clone();
     return s;
   }
-  s->packed.resize(len);
+  s->packed.assign(scratch.begin(), scratch.begin() + long(len));
+  s->packed.shrink_to_fit();
   return s;
 }
 
@@ -93,5 +95,6 @@ std::shared_ptr<PenStep> PenStep::opposite(const pf::BitmapData& layer) const {
 }
 
 size_t PenStep::bytes() const {
-  return packed.size() + (full ? size_t(full->stride()) * size_t(full->height()) : 0);
+  return sizeof(PenStep) + packed.capacity() +
+         (full ? size_t(full->stride()) * size_t(full->height()) : 0);
 }

@@ -1,7 +1,8 @@
 // One step of the pencil's undo or redo history, kept small: only the rectangle of the layer
-// that the step changes, with the pixels to put back there, compressed. A step that was just
-// recorded (at the press that starts a stroke) holds a whole copy of the layer until the
-// stroke ends and the changed rectangle is known.
+// that the step changes, with the pixels to put back there, compressed. A stroke records an
+// empty step at its press and fills it at the release with the pixels under the stroke's box,
+// just before the stroke is burnt in. A whole copy of the layer (copyOf) stays possible for
+// callers that want one; it is compacted to the changed rectangle when next used.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct PenStep {
   void applyTo(pf::BitmapData& layer) const;
   // The same rectangle of `layer` as it is now: the step that undoes applyTo.
   std::shared_ptr<PenStep> opposite(const pf::BitmapData& layer) const;
+  // Memory the step holds: the step itself and its pixel buffers, as allocated.
   size_t bytes() const;
 
   int x = 0, y = 0, w = 0, h = 0;

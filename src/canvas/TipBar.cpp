@@ -28,18 +28,19 @@ void TipBar::construct() {
   if (auto* marker = getChildByName("icoMc")) marker->setMouseEnabled(false);
 }
 
-void TipBar::updateIco(DrawUI& drawMC) {
+void TipBar::updateIco(DrawUI& drawMC, const pf::Rect* box) {
   pf::MovieClip* c = drawMC.mc();
   if (!c || !bmp || !bmp->bitmapData()) return;
-  // The snapshot always shows the whole picture at zoom step 0, while the screen keeps its zoom.
-  double changeX = c->scaleX(), changeY = c->scaleY(), siteX = c->x(), siteY = c->y();
-  c->setPosition(drawMC.home().x, drawMC.home().y);
-  c->setScaleX(1);
-  c->setScaleY(1);
-  bmp->bitmapData()->draw(drawMC);  // over the previous content
-  c->setScaleX(changeX);
-  c->setScaleY(changeY);
-  c->setPosition(siteX, siteY);
+  // A change redraws its own box (with room for the antialiased edge); a full redraw also
+  // covers whatever was still waiting for its refresh.
+  pf::Rect clip = box ? box->outset(2).intersect(bmp->bitmapData()->rect()) : pf::Rect{};
+  if (box && clip.empty()) return;
+  drawMC.previewDrawn(box ? &clip : nullptr);
+  // The snapshot always shows the whole picture at zoom step 0, while the screen keeps its zoom
+  // (and, since the container is only put there for the snapshot, repaints nothing for it).
+  c->withMatrix({1, 0, 0, 1, drawMC.home().x, drawMC.home().y}, [&] {
+    bmp->bitmapData()->draw(drawMC, {}, nullptr, box ? &clip : nullptr);  // over what was there
+  });
   bmp->setScale(_w / SNAPSHOT);
 }
 

@@ -14,7 +14,8 @@ class TipBar : public pf::MovieClip {
   static constexpr int SNAPSHOT = 655;
 
   TipBar();
-  void updateIco(DrawUI& drawMC);
+  // Redraws the snapshot from the holder: all of it, or only `box` (holder coordinates).
+  void updateIco(DrawUI& drawMC, const pf::Rect* box = nullptr);
   void setIcoPos(double pos_x = 0, double pos_y = 0);
 
   std::shared_ptr<pf::Bitmap> bmp;  // shows the 655 x 655 snapshot at 185 x 185

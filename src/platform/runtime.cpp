@@ -133,20 +133,28 @@ void Runtime::runFrames(int n) {
   for (int i = 0; i < n; ++i) advanceTo(nextFrameAt_);
 }
 
-void Runtime::frameTimelines(DisplayObject* o) {
+void Runtime::frameTimelines() {
   // Parents move first, so that a child that the parent's new frame removes does not advance
-  // any more; clips created during this pass start advancing on the next frame.
-  std::vector<std::weak_ptr<DisplayObject>> clips;
-  struct Collect {
-    static void run(DisplayObject* d, std::vector<std::weak_ptr<DisplayObject>>& out) {
-      if (dynamic_cast<MovieClip*>(d)) out.push_back(d->weak_from_this());
-      if (auto* c = dynamic_cast<DisplayObjectContainer*>(d))
-        for (auto& k : c->children()) run(k.get(), out);
-    }
+  // any more; clips that start playing during this pass advance from the next frame. Only the
+  // playing clips on this stage are visited, in the order of the tree.
+  struct Entry {
+    std::vector<int> path;  // child indices from the stage down
+    std::weak_ptr<DisplayObject> clip;
   };
-  Collect::run(o, clips);
-  for (auto& w : clips) {
-    auto p = w.lock();
+  std::vector<Entry> clips;
+  for (MovieClip* c : MovieClip::playingClips()) {
+    Entry e;
+    const DisplayObject* o = c;
+    for (; o->parent(); o = o->parent()) e.path.push_back(o->parent()->getChildIndex(o));
+    if (o != stage_.get()) continue;
+    std::reverse(e.path.begin(), e.path.end());
+    e.clip = c->weak_from_this();
+    clips.push_back(std::move(e));
+  }
+  std::sort(clips.begin(), clips.end(),
+            [](const Entry& a, const Entry& b) { return a.path < b.path; });
+  for (auto& e : clips) {
+    auto p = e.clip.lock();
     if (p && p->stage()) p->onFrame();
   }
 }
@@ -154,7 +162,7 @@ void Runtime::frameTimelines(DisplayObject* o) {
 void Runtime::frame() {
   ++frames_;
   runPosted();
-  frameTimelines(stage_.get());
+  frameTimelines();
   // "enterFrame" reaches every registered listener, on the display list or not.
   auto snapshot = enterFrame_;
   for (auto& e : snapshot) {
@@ -167,6 +175,19 @@ void Runtime::frame() {
     e.d->dispatchEvent(ef);
   }
   Tween::updateAll(now());
+}
+
+bool Runtime::needsTicks() {
+  {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    if (!posted_.empty()) return true;
+  }
+  if (Tween::activeCount() > 0) return true;
+  for (auto& e : enterFrame_)
+    if (!e.hasLife || !e.life.expired()) return true;
+  for (MovieClip* c : MovieClip::playingClips())
+    if (c->totalFrames() > 1 && c->stage() == stage_.get()) return true;
+  return false;
 }
 
 void Runtime::registerEnterFrame(EventDispatcher* d, std::weak_ptr<const void> life) {

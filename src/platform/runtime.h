@@ -77,6 +77,10 @@ class Runtime {
   uint64_t frameCount() const { return frames_; }
   // Clock time at which the next frame falls due (a window backend sleeps until then).
   double nextFrameDue() const { return nextFrameAt_; }
+  // Whether a frame would do anything beyond counting: a clip plays on the stage, something
+  // listens for "enterFrame", a tween runs or work was posted. When not, a window may sleep
+  // until the next timer or input instead of waking for every frame.
+  bool needsTicks();
 
   // Advances the clock to `targetMs`, running every scheduled call and frame that falls due on
   // the way, each at its own time. Returns the number of frames run.
@@ -115,7 +119,7 @@ class Runtime {
   void unregisterEnterFrame(EventDispatcher* d);
 
  private:
-  void frameTimelines(DisplayObject* o);
+  void frameTimelines();
   std::shared_ptr<Clock> clock_;
   std::shared_ptr<Stage> stage_;
   Application app_;

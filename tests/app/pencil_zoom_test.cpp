@@ -364,6 +364,81 @@ TEST_F(Canvas, ThePreviewShowsAFillAfter200MsAndAStrokeAtRelease) {
   EXPECT_EQ(bar->bmp->bitmapData()->getPixel(327, 527), 0x0000FFu);
 }
 
+// The preview follows the changes: what it shows after a fill, a stroke and their undoing is
+// what a redraw of the whole thumbnail shows.
+TEST_F(Canvas, ThePreviewAfterEachChangeEqualsAFullRedraw) {
+  auto* bar = PublicData::tipBar.get();
+  ASSERT_NE(bar, nullptr);
+  auto& snapshot = *bar->bmp->bitmapData();
+  // Drawing a box and drawing everything may round a few edge pixels differently; a part
+  // of the picture left stale differs in hundreds.
+  auto sameAsFull = [&] {
+    auto kept = snapshot.clone();
+    bar->updateIco(holder());
+    int off = 0;
+    for (int y = 0; y < snapshot.height(); ++y)
+      for (int x = 0; x < snapshot.width(); ++x) {
+        uint32_t a = kept->getPixel32(x, y), b = snapshot.getPixel32(x, y);
+        int d = 0;
+        for (int c = 0; c < 32; c += 8)
+          d = std::max(d, std::abs(int((a >> c) & 255) - int((b >> c) & 255)));
+        if (d > 2) ++off;
+      }
+    return off < 16;
+  };
+  json regions = driver->dump({})["regions"];
+  for (int i : {2, 9, 17}) {
+    ColorBar::currColor = 0x22AA44u + 0x300000u * uint32_t(i);
+    run("tap " + std::to_string(regions[size_t(i)]["hit"]["x"].get<double>()) + " " +
+        std::to_string(regions[size_t(i)]["hit"]["y"].get<double>()) + "\nwait 250\n");
+    EXPECT_TRUE(sameAsFull()) << "after filling region " << i;
+  }
+  PublicData::penId = 2;
+  run("tap largeBtn\n");  // the preview shows the whole picture also while zoomed in
+  stroke(150, 200, 450, 330);
+  EXPECT_TRUE(sameAsFull()) << "after a stroke";
+  pen().readRecored();
+  EXPECT_TRUE(sameAsFull()) << "after its undo";
+  pen().readNextRecored();
+  EXPECT_TRUE(sameAsFull()) << "after its redo";
+  run("tap controlBar.penBar.leftBtn\nwait 250\n");
+  EXPECT_TRUE(sameAsFull()) << "after a fill's undo";
+}
+
+// A press keeps no copy of the layer, and a stroke's step holds its own box only.
+TEST_F(Canvas, AStrokesStepHoldsOnlyItsBox) {
+  PublicData::penId = 2;
+  run("press 200 300\ntick 1\n");
+  ASSERT_EQ(PublicData::penRecords.size(), 1u);
+  EXPECT_LE(PublicData::penRecords.back()->bytes(), sizeof(PenStep)) << "nothing at the press";
+  run("move 260 320\ntick 1\nmove 320 300\ntick 1\nrelease 320 300\ntick 1\n");
+  const PenStep& s = *PublicData::penRecords.back();
+  // 120 x 20 stage units at 850 / 655 layer pixels each, with the line's width around it.
+  EXPECT_GT(s.w, 150);
+  EXPECT_LT(s.w, 190);
+  EXPECT_LT(s.h, 60);
+}
+
+// While a long stroke goes on, each frame repaints the new segment, not the whole line.
+TEST_F(Canvas, AStrokeFrameRepaintsItsNewSegment) {
+  PublicData::penId = 2;
+  run("press 100 150\ntick 1\n");
+  backend.render();
+  double longest = 0;
+  for (int s = 1; s <= 300; ++s) {
+    // Back and forth over the picture, 9 units a segment, going down a little each turn.
+    int row = s / 50, col = row % 2 ? 49 - s % 50 : s % 50;
+    double x = 100 + col * 9, y = 150 + row * 70 + (s % 50) * 1.4;
+    run("move " + std::to_string(x) + " " + std::to_string(y) + "\ntick 1\n");
+    backend.render();
+    if (s > 5) longest = std::max(longest, backend.runtime().renderer().lastPaintedArea());
+  }
+  run("release 100 150\ntick 1\n");
+  // A 9-unit segment with the line's width and the edge is a few hundred pixels; the hand
+  // pointer that follows the finger repaints its own box too. The stroke's box is 200,000.
+  EXPECT_LT(longest, 20000.0);
+}
+
 TEST_F(Canvas, WhileThePictureMovesOnlyTheStandInIsDrawn) {
   run("tap largeBtn\ntap largeBtn\n");
   run("press 300 300\nmove 340 300\ntick 1\n");

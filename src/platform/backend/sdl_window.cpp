@@ -359,11 +359,16 @@ void SdlWindow::iterate(std::optional<double> wakeAt) {
   updateCursor();
   if (done()) return;
 
-  double next = runtime_->nextFrameDue();
+  // Nothing that needs ticks: sleep until the next timer or input (at most kIdleWakeMs, so
+  // that work posted from other threads is not kept waiting long). The frames that fall due
+  // meanwhile are run, cheaply, when the loop wakes.
+  constexpr double kIdleWakeMs = 250;
+  double now = runtime_->now();
+  double next = runtime_->needsTicks() ? runtime_->nextFrameDue() : now + kIdleWakeMs;
   if (auto due = runtime_->scheduler().nextDue()) next = std::min(next, *due);
   if (wakeAt) next = std::min(next, *wakeAt);
-  double ms = next - runtime_->now();
-  // Wakes early for input; never spins (at least 1 ms), never sleeps past a frame.
+  double ms = next - now;
+  // Wakes early for input; never spins (at least 1 ms).
   int timeout = int(std::clamp(std::ceil(ms), 1.0, 1000.0));
   SDL_WaitEventTimeout(nullptr, timeout);
 }

@@ -119,18 +119,20 @@ void BitmapData::draw(const DisplayObject& source, const Matrix& m, const ColorT
     cairo_rectangle(cr, clip->x, clip->y, clip->w, clip->h);
     cairo_clip(cr);
   }
-  Renderer::drawTree(cr, source, m, ct ? *ct : ColorTransform{}, Quality::Medium);
+  Renderer::drawTree(cr, source, m, ct ? *ct : ColorTransform{}, Quality::Medium, clip);
   cairo_destroy(cr);
-  if (!transparent_) {
+  Rect area = clip ? clip->outset(0).intersect(rect()) : rect();
+  if (!transparent_ && !area.empty()) {
     // Keep an opaque buffer opaque: what was drawn sits on the existing pixels.
     uint8_t* d = data();
-    for (int y = 0; y < height_; ++y) {
+    int x0 = int(area.x), x1 = int(area.right());
+    for (int y = int(area.y); y < int(area.bottom()); ++y) {
       auto* row = reinterpret_cast<uint32_t*>(d + y * stride());
-      for (int x = 0; x < width_; ++x) row[x] |= 0xFF000000u;
+      for (int x = x0; x < x1; ++x) row[x] |= 0xFF000000u;
     }
     cairo_surface_mark_dirty(surface_);
   }
-  changed();
+  changed(clip ? &area : nullptr);
 }
 
 void BitmapData::draw(const BitmapData& source, const Matrix& m, const ColorTransform* ct,
@@ -197,10 +199,16 @@ bool BitmapData::equals(const BitmapData& o) const {
   return true;
 }
 
-void BitmapData::changed(const Rect* /*area*/) {
+void BitmapData::changed(const Rect* area) {
   cairo_surface_mark_dirty(surface_);
   ++version_;
-  for (Bitmap* b : viewers_) b->markDirty();
+  // A change to part of the pixels repaints only that part wherever they are shown.
+  for (Bitmap* b : viewers_) {
+    if (area)
+      b->markDirtyArea(b->smoothing() ? area->outset(8) : *area);  // the filter reaches out
+    else
+      b->markDirty();
+  }
 }
 
 void BitmapData::attach(Bitmap* b) { viewers_.push_back(b); }

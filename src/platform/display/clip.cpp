@@ -6,8 +6,27 @@
 
 namespace pf {
 
+namespace {
+std::vector<MovieClip*>& playingList() {
+  static std::vector<MovieClip*> list;
+  return list;
+}
+}  // namespace
+
 MovieClip::MovieClip() = default;
-MovieClip::~MovieClip() = default;
+MovieClip::~MovieClip() { setPlaying(false); }
+
+const std::vector<MovieClip*>& MovieClip::playingClips() { return playingList(); }
+
+void MovieClip::setPlaying(bool p) {
+  if (playing_ == p) return;
+  playing_ = p;
+  auto& list = playingList();
+  if (p)
+    list.push_back(this);
+  else
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
 
 void MovieClip::setTotalFrames(int n) { totalFrames_ = std::max(1, n); }
 
@@ -47,15 +66,15 @@ int MovieClip::frameOfLabel(const std::string& label) const {
   return 0;
 }
 
-void MovieClip::play() { playing_ = true; }
-void MovieClip::stop() { playing_ = false; }
+void MovieClip::play() { setPlaying(true); }
+void MovieClip::stop() { setPlaying(false); }
 
 void MovieClip::gotoAndStop(int frame) {
-  playing_ = false;
+  setPlaying(false);
   enterFrame(frame);
 }
 void MovieClip::gotoAndPlay(int frame) {
-  playing_ = true;
+  setPlaying(true);
   enterFrame(frame);
 }
 void MovieClip::gotoAndStop(const std::string& label) {

@@ -58,7 +58,11 @@ class MovieClip : public Sprite {
 
   void onFrame() override;
 
+  // The clips that play, wherever they are (the frame tick visits these, not the whole tree).
+  static const std::vector<MovieClip*>& playingClips();
+
  private:
+  void setPlaying(bool p);
   void enterFrame(int frame);
   bool inSpan(const TimelineChild& c, int frame) const {
     return frame >= c.firstFrame && frame <= c.lastFrame;

@@ -14,6 +14,7 @@ namespace pf {
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
+  Renderer::dropLayer(*this);
   if (Runtime::exists()) Runtime::instance().unregisterEnterFrame(this);
   Tween::killTweensOf(this);
 }
@@ -201,9 +202,34 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
 
 void DisplayObject::markDirty() {
   selfDirty_ = true;
+  areaDirty_.reset();
   // An ancestor without cached bounds has none above it either (a cache is only filled from
   // the children up), so the walk stops there.
-  for (DisplayObject* o = this; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
+  boundsCache_.reset();
+  for (DisplayObject* o = parent_; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
+  propagateChildDirty();
+}
+
+void DisplayObject::withMatrix(const Matrix& m, const std::function<void()>& fn) {
+  auto keepX = x_, keepY = y_, keepSX = scaleX_, keepSY = scaleY_, keepR = rotation_;
+  auto keepExplicit = explicitMatrix_;
+  bool keepSelf = selfDirty_, keepChild = childDirty_;
+  auto keepArea = areaDirty_;
+  setMatrix(m);
+  fn();
+  x_ = keepX, y_ = keepY, scaleX_ = keepSX, scaleY_ = keepSY, rotation_ = keepR;
+  explicitMatrix_ = keepExplicit;
+  selfDirty_ = keepSelf;
+  childDirty_ = keepChild;
+  areaDirty_ = keepArea;
+  // Bounds cached meanwhile above this object were for the moment's matrix.
+  for (DisplayObject* o = parent_; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
+}
+
+void DisplayObject::markDirtyArea(const Rect& localArea) {
+  for (DisplayObject* o = parent_; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
+  if (selfDirty_) return;  // the whole object repaints anyway
+  areaDirty_ = areaDirty_ ? areaDirty_->unite(localArea) : localArea;
   propagateChildDirty();
 }
 
@@ -342,9 +368,12 @@ bool DisplayObjectContainer::contains(const DisplayObject* o) const {
 Rect DisplayObjectContainer::localBounds() const {
   if (boundsCache_) return *boundsCache_;
   Rect r = contentBounds();
-  for (auto& c : children_) {
+  childBoxes_.assign(children_.size(), Rect{});
+  for (size_t i = 0; i < children_.size(); ++i) {
+    auto& c = children_[i];
     if (!c->visible()) continue;
-    r = r.unite(c->matrix().mapRect(c->localBounds()));
+    childBoxes_[i] = c->matrix().mapRect(c->localBounds());
+    r = r.unite(childBoxes_[i]);
   }
   boundsCache_ = r;
   return r;
@@ -378,9 +407,14 @@ DisplayObject* DisplayObjectContainer::findLeaf(Point p, const Matrix& parentToS
                                                 DisplayObject** targetOut) {
   if (!visible()) return nullptr;
   Matrix m = parentToStage * matrix();
+  // The point in this container's coordinates, to skip children whose boxes are far from it.
+  localBounds();
+  bool boxes = childBoxes_.size() == children_.size() && m.determinant() != 0;
+  Point local = boxes ? m.inverted().apply(p) : Point{};
   for (int i = numChildren() - 1; i >= 0; --i) {
     DisplayObject* c = children_[size_t(i)].get();
     if (!c->visible() || c->isMask()) continue;
+    if (boxes && !childBoxes_[size_t(i)].outset(2).contains(local.x, local.y)) continue;
     if (DisplayObject* mk = c->mask(); mk && !mk->hitTestPoint(p.x, p.y, true)) continue;
     if (auto* cc = dynamic_cast<DisplayObjectContainer*>(c)) {
       // Skip a subtree the point is nowhere near.

@@ -5,6 +5,7 @@
 // object dirty; the renderer turns dirty objects into repainted boxes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +35,18 @@ struct RenderContext {
   // Painting starts at this object: what comes before it in paint order is hidden under it
   // in the area being painted (an opaque bitmap covering it), so it is not drawn.
   const DisplayObject* startAt = nullptr;
+  // Drawing off screen into this box (device pixels): subtrees whose bounds miss it are skipped.
+  const Rect* cullBox = nullptr;
+  // Drawing the window: unchanged subtrees may be composited from their cached layers.
+  bool useLayers = false;
+  // While a layer is drawn: its object, and whether something inside depends on what lies
+  // outside the subtree (a mask elsewhere, a bitmap fill), which makes the layer unsafe to keep.
+  const DisplayObject* layerRoot = nullptr;
+  bool layerUnsafe = false;
 };
+
+// A subtree's cached drawing (renderer bookkeeping; see renderer.cpp).
+struct LayerCache;
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
  public:
@@ -120,8 +132,15 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Whether the own content covers a local point (shapeFlag: by shape, else by bounds).
   virtual bool hitContent(Point local, bool shapeFlag) const;
 
+  // Runs `fn` with this object at the local matrix `m` for the moment (to draw it elsewhere,
+  // such as into a snapshot), then puts it back as it was; the screen repaints nothing for it.
+  void withMatrix(const Matrix& m, const std::function<void()>& fn);
+
   // Marks this object as changed so that the next frame repaints it.
   void markDirty();
+  // Marks only `localArea` of this object's own content as changed (its content grew there and
+  // nothing else moved): the next frame repaints that box, not the whole object.
+  void markDirtyArea(const Rect& localArea);
 
   // Frame hook: called once per frame for objects on the stage (clips advance their timeline).
   virtual void onFrame() {}
@@ -134,6 +153,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   friend class DisplayObjectContainer;
   friend class Renderer;
   friend struct RendererAccess;
+  friend struct LayerAccess;
   friend void renderObject(RenderContext&, const DisplayObject&, const Matrix&, const Rect*, bool);
   friend class Stage;
   void setParent(DisplayObjectContainer* p) { parent_ = p; }
@@ -157,10 +177,17 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Renderer bookkeeping: what this subtree covered on screen when last drawn.
   bool selfDirty_ = true;
   bool childDirty_ = true;
+  std::optional<Rect> areaDirty_;  // local box changed since the last frame, when only that
   // Cached local bounds of a container's subtree; cleared up the parent chain on every change.
   mutable std::optional<Rect> boundsCache_;
   Rect drawnBounds_;  // device pixels, whole subtree
   bool everDrawn_ = false;
+  // Retained drawing: the render pass since which nothing in this subtree changed, and the
+  // subtree's cached layer (null when there is none).
+  uint64_t cleanSince_ = 0;
+  uint64_t lastHitPass_ = 0;  // the last pass that drew part of it while unchanged
+  int layerHits_ = 0;         // how many passes did so since it last changed
+  std::unique_ptr<LayerCache> layer_;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
@@ -207,6 +234,10 @@ class DisplayObjectContainer : public DisplayObject {
   DisplayObject* findLeaf(Point stagePoint, const Matrix& parentToStage, DisplayObject** targetOut);
   std::vector<DisplayObjectPtr> children_;
   bool mouseChildren_ = true;
+  // Each child's bounds in this container's coordinates, made with the cached bounds (and
+  // valid while they are): a hit test skips the children far from the point with one
+  // comparison each instead of a matrix product.
+  mutable std::vector<Rect> childBoxes_;
 };
 
 class Graphics;

@@ -197,6 +197,7 @@ cairo_t* scratch() {
 
 void Graphics::changed() {
   boundsCache_.reset();
+  pathBounds_.clear();
   if (owner_) owner_->markDirty();
 }
 
@@ -272,9 +273,24 @@ void Graphics::moveTo(double x, double y) {
   changed();
 }
 void Graphics::lineTo(double x, double y) {
+  // A round line growing by one segment (a pencil stroke) only adds that segment's box: the
+  // rest of what it covers stays as it was, and so do its bounds.
+  bool grows = open_ && !paths_.empty() && line_ && !fill_ && line_->caps == CapsStyle::Round &&
+               line_->joints == JointStyle::Round && line_->scaleMode == LineScaleMode::Normal &&
+               line_->thickness > 0 && boundsCache_ && pathBounds_.size() == paths_.size();
+  double fromX = penX_, fromY = penY_;
   current().commands.push_back({PathCommand::Op::Line, x, y});
   penX_ = x, penY_ = y;
-  changed();
+  if (!grows) {
+    changed();
+    return;
+  }
+  double h = line_->thickness / 2;
+  Rect seg{std::min(fromX, x) - h, std::min(fromY, y) - h, std::abs(x - fromX) + 2 * h,
+           std::abs(y - fromY) + 2 * h};
+  pathBounds_.back() = pathBounds_.back().unite(seg);
+  boundsCache_ = boundsCache_->unite(seg);
+  if (owner_) owner_->markDirtyArea(seg);
 }
 void Graphics::curveTo(double cx, double cy, double x, double y) {
   current().commands.push_back({PathCommand::Op::Curve, cx, cy, x, y});
@@ -342,31 +358,42 @@ void Graphics::addPath(GraphicsPath p) {
   changed();
 }
 
-Rect Graphics::bounds() const {
-  if (boundsCache_) return *boundsCache_;
+const std::vector<Rect>& Graphics::pathBounds() const {
+  if (pathBounds_.size() == paths_.size()) return pathBounds_;
+  pathBounds_.clear();
+  pathBounds_.reserve(paths_.size());
   cairo_t* cr = scratch();
-  Rect r;
   for (auto& p : paths_) {
-    if (p.commands.size() < 2 && !(p.commands.size() == 1 && p.line)) continue;
-    Rect huge;
-    if (hugePathBounds(p.commands, huge)) {
-      // Beyond the graphics library's range: the points' own bounds (a little generous).
-      r = r.unite(p.line ? huge.outset(strokeReach(*p.line, Matrix{}) / 2) : huge);
-      continue;
+    Rect r;
+    if (p.commands.size() >= 2 || (p.commands.size() == 1 && p.line)) {
+      Rect huge;
+      if (hugePathBounds(p.commands, huge)) {
+        // Beyond the graphics library's range: the points' own bounds (a little generous).
+        r = p.line ? huge.outset(strokeReach(*p.line, Matrix{}) / 2) : huge;
+      } else {
+        buildPath(cr, p.commands);
+        double x1, y1, x2, y2;
+        if (p.line) {
+          applyLine(cr, *p.line);
+          cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+          r = r.unite({x1, y1, x2 - x1, y2 - y1});
+        }
+        if (p.fill || !p.line) {
+          cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+          r = r.unite({x1, y1, x2 - x1, y2 - y1});
+        }
+      }
     }
-    buildPath(cr, p.commands);
-    double x1, y1, x2, y2;
-    if (p.line) {
-      applyLine(cr, *p.line);
-      cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
-      r = r.unite({x1, y1, x2 - x1, y2 - y1});
-    }
-    if (p.fill || !p.line) {
-      cairo_path_extents(cr, &x1, &y1, &x2, &y2);
-      r = r.unite({x1, y1, x2 - x1, y2 - y1});
-    }
+    pathBounds_.push_back(r);
   }
   cairo_new_path(cr);
+  return pathBounds_;
+}
+
+Rect Graphics::bounds() const {
+  if (boundsCache_) return *boundsCache_;
+  Rect r;
+  for (const Rect& b : pathBounds()) r = r.unite(b);
   boundsCache_ = r;
   return r;
 }
@@ -376,10 +403,14 @@ bool Graphics::hitTest(Point local, bool shapeFlag) const {
   if (!b.contains(local.x, local.y)) return false;
   if (!shapeFlag) return true;
   cairo_t* cr = scratch();
+  const std::vector<Rect>& boxes = pathBounds();
   // Walk top-most first: a later path lies above an earlier one.
-  for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) {
-    auto& p = *it;
+  for (size_t i = paths_.size(); i-- > 0;) {
+    auto& p = paths_[i];
     if (p.commands.size() < 2) continue;
+    // Hairlines keep their width on screen whatever the scale, so their box says nothing here.
+    bool hairline = p.line && (p.line->scaleMode == LineScaleMode::None || p.line->thickness <= 0);
+    if (!hairline && !boxes[i].contains(local.x, local.y)) continue;
     std::vector<PathCommand> fillCmds, strokeCmds;
     Rect around{local.x - 1, local.y - 1, 2, 2};
     bool huge = hugePathFor(cr, p, &around, fillCmds, strokeCmds);
@@ -404,9 +435,23 @@ void Graphics::render(RenderContext& rc) const {
   const ColorTransform& ct = rc.colorTransform;
   cairo_set_antialias(cr,
                       rc.quality == Quality::Low ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
-  for (auto& p : paths_) {
+  // Paths that lie wholly outside the area being painted are not built at all.
+  cairo_matrix_t userToDevice;
+  cairo_get_matrix(cr, &userToDevice);
+  const cairo_matrix_t& um = userToDevice;
+  Matrix toDevice{um.xx, um.yx, um.xy, um.yy, um.x0, um.y0};
+  double cx1, cy1, cx2, cy2;
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+  cairo_set_matrix(cr, &userToDevice);
+  Rect clipBox{cx1, cy1, cx2 - cx1, cy2 - cy1};
+  const std::vector<Rect>& boxes = pathBounds();
+  for (size_t i = 0; i < paths_.size(); ++i) {
+    auto& p = paths_[i];
     if (p.commands.size() < 2) continue;
     if (!p.fill && !p.line) continue;
+    bool hairline = p.line && (p.line->scaleMode == LineScaleMode::None || p.line->thickness <= 0);
+    if (!hairline && !toDevice.mapRect(boxes[i]).outset(2).intersects(clipBox)) continue;
     bool group = p.opacity < 1 && p.fill && p.line;
     if (p.opacity <= 0) continue;
     if (group) cairo_push_group(cr);
@@ -429,6 +474,7 @@ void Graphics::render(RenderContext& rc) const {
       } else if (f.kind == FillStyle::Kind::Gradient && f.gradient) {
         pat = gradientPattern(*f.gradient, pct);
       } else if (f.kind == FillStyle::Kind::Bitmap && f.bitmap && f.bitmap->width() > 0) {
+        if (rc.layerRoot) rc.layerUnsafe = true;  // its pixels change without telling us
         if (pct.isIdentity()) {
           pat = cairo_pattern_create_for_surface(f.bitmap->surface());
         } else {

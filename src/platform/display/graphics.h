@@ -107,6 +107,7 @@ class Graphics {
   GraphicsPath& current();
   void startNewPath();
   void changed();
+  const std::vector<Rect>& pathBounds() const;
 
   DisplayObject* owner_;
   std::vector<GraphicsPath> paths_;
@@ -115,6 +116,9 @@ class Graphics {
   bool open_ = false;  // the last path takes further commands
   double penX_ = 0, penY_ = 0;
   mutable std::optional<Rect> boundsCache_;
+  // Local bounds of each path (same order as paths_), so that drawing a small box and hit
+  // testing a point only build the paths that can touch it.
+  mutable std::vector<Rect> pathBounds_;
 };
 
 // A display object that is only vector drawing (not interactive).

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "platform/display/bitmap.h"
 #include "platform/display/graphics.h"
@@ -107,7 +109,157 @@ void clipToMask(cairo_t* cr, const DisplayObject& mask, const Matrix& toDevice) 
   cairo_clip(cr);
 }
 
+// ---------------------------------------------------------------- layers
+
+// Layers of all renderers; their pixels stay within a few windows' worth.
+std::vector<DisplayObject*> g_layered;
+double g_layerPixels = 0;
+uint64_t g_pass = 0;  // render passes so far
+struct Queued {
+  std::weak_ptr<DisplayObject> obj;
+  Matrix parentDevice, device;
+  ColorTransform colorTransform;
+  Quality quality;
+  uint64_t cleanSince;
+};
+std::vector<Queued> g_queued;             // subtrees waiting for their layer
+Rect g_window;                            // the window being drawn
+constexpr int kCleanPasses = 2;           // a subtree unchanged this long may get a layer
+constexpr double kMinLayerPixels = 4096;  // smaller ones draw about as fast as they copy
+constexpr double kBudgetWindows = 3;      // all layers together, in windows
+constexpr uint64_t kUnusedPasses = 300;   // a layer not shown this long is let go
+constexpr size_t kMaxQueued = 256;        // subtrees waiting for a layer, at most
+
 }  // namespace
+
+LayerCache::~LayerCache() {
+  if (surface) cairo_surface_destroy(surface);
+}
+
+struct LayerAccess {
+  static void drop(DisplayObject& o) {
+    if (!o.layer_) return;
+    g_layerPixels -= o.layer_->box.area();
+    o.layer_.reset();
+    g_layered.erase(std::remove(g_layered.begin(), g_layered.end(), &o), g_layered.end());
+  }
+  // Layers go to the lowest subtrees that stay unchanged, not to the ancestors that hold
+  // them together with the parts that change.
+  static bool layerBelow(const DisplayObject& o) {
+    if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+      for (auto& k : c->children())
+        if (k->layer_ || layerBelow(*k)) return true;
+    return false;
+  }
+  // Makes room for `pixels` more, letting the least recently shown layers go; false when even
+  // that is not enough.
+  static bool makeRoom(double pixels) {
+    double budget = g_window.area() * kBudgetWindows;
+    if (pixels > budget) return false;
+    while (g_layerPixels + pixels > budget && !g_layered.empty()) {
+      auto oldest = std::min_element(g_layered.begin(), g_layered.end(), [](auto* a, auto* b) {
+        return a->layer_->lastUsed < b->layer_->lastUsed;
+      });
+      drop(**oldest);
+    }
+    return true;
+  }
+  static void sweep() {
+    for (size_t i = g_layered.size(); i-- > 0;)
+      if (g_layered[i]->layer_->lastUsed + kUnusedPasses < g_pass) drop(*g_layered[i]);
+  }
+  // Draws the subtree of `o` into a new layer; false when it cannot be kept.
+  static LayerCache* build(DisplayObject& o, const Matrix& parentDevice, const Matrix& dev,
+                           const ColorTransform& ct, Quality q) {
+    Rect box = o.drawnBounds_.intersect(g_window).outset(0);
+    if (box.area() < kMinLayerPixels || layerBelow(o) || !makeRoom(box.area())) return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(box.w), int(box.h));
+    cairo_surface_set_device_offset(s, -box.x, -box.y);
+    cairo_t* lcr = cairo_create(s);
+    RenderContext lrc;
+    lrc.cr = lcr;
+    lrc.quality = q;
+    lrc.colorTransform = ct;
+    lrc.layerRoot = &o;
+    renderObject(lrc, o, parentDevice, &box, true);
+    cairo_destroy(lcr);
+    cairo_surface_flush(s);
+    if (lrc.layerUnsafe) {
+      cairo_surface_destroy(s);
+      o.cleanSince_ = g_pass;  // try again only after it stayed unchanged once more
+      o.layerHits_ = 0;
+      return nullptr;
+    }
+    cairo_surface_set_device_offset(s, 0, 0);
+    o.layer_ = std::make_unique<LayerCache>();
+    LayerCache* layer = o.layer_.get();
+    layer->surface = s;
+    layer->box = box;
+    layer->device = dev;
+    layer->colorTransform = ct;
+    layer->quality = q;
+    layer->lastUsed = g_pass;
+    g_layerPixels += box.area();
+    g_layered.push_back(&o);
+    return layer;
+  }
+
+  // Draws `o` (a container, `dev` its device matrix) from its layer. A subtree without one
+  // that stays unchanged while repaints reach it (something moves over it or beside it) is
+  // queued to get its layer in the next pass that has nothing to paint: making a layer costs a
+  // full drawing of the subtree, which a busy frame cannot afford. False: draw it as usual.
+  static bool draw(RenderContext& rc, const DisplayObject& co, const Matrix& parentDevice,
+                   const Matrix& dev) {
+    auto& o = const_cast<DisplayObject&>(co);
+    if (o.mask() || !o.everDrawn_) return false;
+    LayerCache* layer = o.layer_.get();
+    if (layer && !(layer->device == dev && layer->colorTransform == rc.colorTransform)) {
+      drop(o);
+      layer = nullptr;
+    }
+    // Drawn at another quality (the window is at low quality while the picture moves): drawn
+    // as it is meanwhile, and the layer serves again once the quality comes back.
+    if (layer && layer->quality != rc.quality) return false;
+    if (!layer) {
+      if (g_pass - o.cleanSince_ < kCleanPasses) return false;
+      if (o.lastHitPass_ != g_pass) {
+        o.lastHitPass_ = g_pass;
+        ++o.layerHits_;
+        if (o.layerHits_ == 1 && o.drawnBounds_.intersect(g_window).area() >= kMinLayerPixels) {
+          // A screen that never rests must not pile up wishes: the oldest go first.
+          if (g_queued.size() >= kMaxQueued) g_queued.erase(g_queued.begin());
+          g_queued.push_back({o.weak_from_this(), parentDevice, dev, rc.colorTransform, rc.quality,
+                              o.cleanSince_});
+        }
+      }
+      return false;
+    }
+    layer->lastUsed = g_pass;
+    cairo_t* cr = rc.cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, layer->surface, layer->box.x, layer->box.y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+  }
+
+  // A pass with nothing to paint makes the layer of one queued subtree that is still as it
+  // was queued, on `stage` and shown (one drawing of a subtree: such a pass stays well within
+  // a frame, and the frames that follow a change are not made to pay for the next ones).
+  static void buildQueued(const Stage& stage) {
+    while (!g_queued.empty()) {
+      Queued q = std::move(g_queued.front());
+      g_queued.erase(g_queued.begin());
+      auto o = q.obj.lock();
+      if (!o || o->layer_ || o->cleanSince_ != q.cleanSince || o->stage() != &stage) continue;
+      bool shown = true;
+      for (const DisplayObject* p = o.get(); p && shown; p = p->parent()) shown = p->visible();
+      if (!shown) continue;
+      if (build(*o, q.parentDevice, q.device, q.colorTransform, q.quality)) return;
+    }
+  }
+};
 
 void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& parentDevice,
                   const Rect* cull, bool applyOwn) {
@@ -118,12 +270,16 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
   // A zero scale (or numbers out of range) shows nothing, and drawing through such a matrix
   // would put the context into its error state and lose everything drawn after it.
   if (!dev.invertible()) return;
+  if (rc.cullBox && !dev.mapRect(o.localBounds()).outset(2).intersects(*rc.cullBox)) return;
   ColorTransform saved = rc.colorTransform;
   // A container fading as a whole is drawn as one layer, so that overlapping children do not
   // show through each other.
   auto* container = dynamic_cast<const DisplayObjectContainer*>(&o);
   bool fade = applyOwn && o.alpha() < 1 && container && container->numChildren() > 0;
   if (applyOwn && o.alpha() <= 0) return;
+  if (rc.useLayers && applyOwn && container && container->numChildren() > 0 && !rc.startAt &&
+      LayerAccess::draw(rc, o, parentDevice, dev))
+    return;
   if (applyOwn)
     rc.colorTransform = ColorTransform::concat(fade ? o.colorTransform() : ownTransform(o), saved);
   if (rc.colorTransform.alphaMultiplier <= 0 && rc.colorTransform.alphaOffset <= 0) {
@@ -132,14 +288,28 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
   }
   cairo_t* cr = rc.cr;
   const DisplayObject* mask = applyOwn ? o.mask() : nullptr;
+  // A layer may only hold what changes with its own subtree.
+  if (mask && rc.layerRoot &&
+      !static_cast<const DisplayObjectContainer*>(rc.layerRoot)->contains(mask))
+    rc.layerUnsafe = true;
   if (mask) {
     // The mask in device space: through this object's own coordinates.
     Matrix maskToDev = dev * o.concatenatedMatrix().inverted() * mask->concatenatedMatrix();
     cairo_save(cr);
     clipToMask(cr, *mask, maskToDev);
   }
-  if (fade) cairo_push_group(cr);
   bool group = applyOwn && o.filter().has_value();
+  bool clipLayer = fade || group;
+  if (clipLayer) {
+    // A layer as large as the object, not as the area being painted: the filter's pass and
+    // the compositing then cost what the object covers.
+    Rect b = dev.mapRect(o.localBounds()).outset(2);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    cairo_clip(cr);
+  }
+  if (fade) cairo_push_group(cr);
   if (group) cairo_push_group(cr);
 
   setMatrix(cr, dev);
@@ -171,6 +341,7 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
     cairo_identity_matrix(cr);
     cairo_paint_with_alpha(cr, o.alpha());
   }
+  if (clipLayer) cairo_restore(cr);
   if (mask) cairo_restore(cr);
   rc.colorTransform = saved;
 }
@@ -200,7 +371,12 @@ struct RendererAccess {
   static void run(Stage& stage, DisplayObject& o, const Matrix& parentDev, bool recompute,
                   bool covered) {
     bool dirty = o.selfDirty_ || recompute || !o.everDrawn_;
-    if (!dirty && !o.childDirty_) return;
+    std::optional<Rect> area = std::exchange(o.areaDirty_, std::nullopt);
+    if (!dirty && !o.childDirty_ && !area) return;
+    // Something in this subtree changed: its layer is out of date.
+    o.cleanSince_ = g_pass;
+    o.layerHits_ = 0;
+    LayerAccess::drop(o);
     bool damageHere = (o.selfDirty_ || !o.everDrawn_) && !covered;
     if (damageHere && o.everDrawn_) stage.addDamage(o.drawnBounds_);
     if (!o.visible()) {
@@ -212,6 +388,8 @@ struct RendererAccess {
       return;
     }
     Matrix dev = parentDev * o.matrix();
+    // Content that only grew (a line by one segment) repaints just the new part.
+    if (area && !dirty && !covered) stage.addDamage(dev.mapRect(*area).outset(1));
     Rect b = dev.mapRect(o.contentBounds());
     if (auto* c = dynamic_cast<DisplayObjectContainer*>(&o)) {
       bool childRecompute = dirty;  // this object's transform or content may have moved
@@ -267,6 +445,9 @@ void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix&
                   const Rect& area, Rect clip, bool applyOwn, Occluder& best) {
   if (applyOwn && (!o.visible() || o.isMask())) return;
   if (applyOwn && (o.alpha() < 1 || !o.colorTransform().isIdentity() || o.filter())) return;
+  // A subtree that covers less than half of the area holds no bitmap that covers half of it.
+  Rect drawn = Renderer::drawnBoundsOf(o);
+  if (applyOwn && !drawn.empty() && drawn.intersect(area).area() < area.area() * 0.5) return;
   Matrix dev = applyOwn ? parentDev * o.matrix() : parentDev;
   if (const DisplayObject* mask = applyOwn ? o.mask() : nullptr)
     clip = clip.intersect(maskInterior(*mask, win));
@@ -285,6 +466,9 @@ void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix&
 
 const std::vector<Rect>& Renderer::render(Stage& stage) {
   ensureSurface(stage.windowWidth(), stage.windowHeight());
+  ++g_pass;
+  g_window = {0, 0, double(w_), double(h_)};
+  if (g_pass % 64 == 0) LayerAccess::sweep();
   Matrix win = stage.windowMatrix();
   // The stage itself is the root; its own matrix is the identity.
   RendererAccess::run(stage, stage, win, fullNext_, fullNext_);
@@ -292,7 +476,10 @@ const std::vector<Rect>& Renderer::render(Stage& stage) {
   fullNext_ = false;
   w_rects_ = stage.pendingDamage();
   stage.clearDamage();
-  if (w_rects_.empty()) return w_rects_;
+  if (w_rects_.empty()) {
+    if (layers_) LayerAccess::buildQueued(stage);
+    return w_rects_;
+  }
 
   cairo_t* cr = cairo_create(surface_);
   uint32_t bg = stage.backgroundColor();
@@ -312,6 +499,7 @@ const std::vector<Rect>& Renderer::render(Stage& stage) {
     rc.cr = cr;
     rc.quality = stage.quality();
     rc.startAt = startAt;
+    rc.useLayers = layers_;
     renderObject(rc, stage, win, &r, false);
     cairo_restore(cr);
   };
@@ -351,7 +539,7 @@ const std::vector<Rect>& Renderer::renderFull(Stage& stage) {
 }
 
 void Renderer::drawTree(_cairo* cr, const DisplayObject& root, const Matrix& m,
-                        const ColorTransform& ct, Quality q) {
+                        const ColorTransform& ct, Quality q, const Rect* cull) {
   RenderContext rc;
   rc.cr = cr;
   rc.quality = q;
@@ -360,6 +548,9 @@ void Renderer::drawTree(_cairo* cr, const DisplayObject& root, const Matrix& m,
   cairo_matrix_t base;
   cairo_get_matrix(cr, &base);
   Matrix b{base.xx, base.yx, base.xy, base.yy, base.x0, base.y0};
+  // The cull box is in the target's pixels, below any matrix already set on `cr`.
+  Rect cullDev = cull ? *cull : Rect{};
+  if (cull) rc.cullBox = &cullDev;
   renderObject(rc, root, b * m, nullptr, false);
   cairo_restore(cr);
 }
@@ -382,6 +573,18 @@ uint32_t Renderer::pixel(int x, int y) const {
 bool Renderer::writePng(const std::string& path) const {
   return surface_ && cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
+
+void Renderer::setLayersEnabled(bool on) {
+  layers_ = on;
+  if (!on) {
+    while (!g_layered.empty()) LayerAccess::drop(*g_layered.back());
+    g_queued.clear();
+  }
+}
+bool Renderer::hasLayer(const DisplayObject& o) { return o.layer_ != nullptr; }
+size_t Renderer::layerCount() { return g_layered.size(); }
+double Renderer::layerPixels() { return g_layerPixels; }
+void Renderer::dropLayer(DisplayObject& o) { LayerAccess::drop(o); }
 
 double Renderer::lastPaintedArea() const {
   double a = 0;

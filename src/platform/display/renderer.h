@@ -13,6 +13,21 @@ namespace pf {
 
 class Stage;
 
+// A subtree drawn once into window pixels, composited while nothing in it changes and it is
+// shown at the same device matrix, inherited colour transform and quality.
+struct LayerCache {
+  _cairo_surface* surface = nullptr;
+  Rect box;  // window pixels it covers (whole numbers)
+  Matrix device;
+  ColorTransform colorTransform;
+  Quality quality = Quality::Medium;
+  uint64_t lastUsed = 0;
+  LayerCache() = default;
+  LayerCache(const LayerCache&) = delete;
+  LayerCache& operator=(const LayerCache&) = delete;
+  ~LayerCache();
+};
+
 class Renderer {
  public:
   Renderer();
@@ -35,8 +50,9 @@ class Renderer {
   bool writePng(const std::string& path) const;
 
   // Draws `root`'s content and its children (not its own transform) through `m`.
+  // `cull`, when given, is the only area being drawn (device pixels of `cr`'s target).
   static void drawTree(_cairo* cr, const DisplayObject& root, const Matrix& m,
-                       const ColorTransform& ct, Quality q);
+                       const ColorTransform& ct, Quality q, const Rect* cull = nullptr);
 
   // What `o`'s subtree covered on screen when last drawn (device pixels); empty if never.
   static Rect drawnBoundsOf(const DisplayObject& o);
@@ -44,12 +60,21 @@ class Renderer {
   // Painted area of the last frame, in device pixels (sum of boxes).
   double lastPaintedArea() const;
 
+  // Retained drawing: unchanged subtrees are kept as layers of window pixels and composited
+  // instead of drawn again. On by default; off, every repaint walks and draws everything.
+  void setLayersEnabled(bool on);
+  static bool hasLayer(const DisplayObject& o);
+  static size_t layerCount();
+  static double layerPixels();  // pixels held by all layers
+  static void dropLayer(DisplayObject& o);
+
  private:
   void ensureSurface(int w, int h);
   std::vector<Rect> w_rects_;
   _cairo_surface* surface_ = nullptr;
   int w_ = 0, h_ = 0;
   bool fullNext_ = true;
+  bool layers_ = true;
 };
 
 // Walks the tree and draws it (shared by the renderer and BitmapData::draw).
