@@ -10,6 +10,7 @@
 
 #include "platform/backend/headless.h"
 #include "platform/backend/script_driver.h"
+#include "platform/device/screen.h"
 #include "platform/display/clip.h"
 #include "platform/extensions/ads_desktop.h"
 #include "platform/extensions/extension.h"
@@ -116,6 +117,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::shared_ptr<MovieClip> installRoot(Stage& stage, const GameHooks& hooks) {
+  // The game's screen is this stage's window, from the first thing the game builds on.
+  DeviceScreen::init(stage);
   std::shared_ptr<MovieClip> root;
   if (hooks.createRoot) {
     try {

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "platform/log.h"
-#include "platform/runtime.h"
 
 namespace pf {
 
@@ -152,13 +151,12 @@ bool PrintJob::addPage(BitmapDataPtr page) {
   return true;
 }
 
-void printInBackground(Runtime& runtime, std::vector<BitmapDataPtr> pages,
+void printInBackground(PostToLoop post, std::vector<BitmapDataPtr> pages,
                        std::function<void(bool accepted)> done) {
-  std::shared_ptr<Runtime::PostBox> box = runtime.postBox();
   ++jobsInFlight();
   // One thread per job, detached: a print server that never answers holds only its own
   // thread, and the game may end while it waits.
-  std::thread([box, pages = std::move(pages), done = std::move(done)]() mutable {
+  std::thread([post = std::move(post), pages = std::move(pages), done = std::move(done)]() mutable {
     std::vector<std::string> lines;
     bool accepted = false;
     {
@@ -172,7 +170,7 @@ void printInBackground(Runtime& runtime, std::vector<BitmapDataPtr> pages,
       lines = capture.take();
     }
     pages.clear();
-    box->post([lines = std::move(lines), done = std::move(done), accepted] {
+    post([lines = std::move(lines), done = std::move(done), accepted] {
       for (const std::string& l : lines) devLog(l);
       if (done) done(accepted);
     });

@@ -3,6 +3,7 @@
 // centred and turned to the paper's long side when it is wider than tall.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,8 +12,6 @@
 #include "platform/display/bitmap.h"
 
 namespace pf {
-
-class Runtime;
 
 // A synchronous job: every call talks to the print server and waits for it. The game prints
 // with printInBackground instead.
@@ -47,12 +46,30 @@ class PrintJob {
 // `area` in page units, else its bounds; null for an empty page.
 BitmapDataPtr renderPrintPage(const DisplayObject& page, const Rect* area = nullptr);
 
+// Hands work from any thread to the game's loop, to run there before the next frame; false (and
+// the work dropped) once the loop is gone. The runtime's post box is one.
+using PostToLoop = std::function<bool(std::function<void()>)>;
+
 // Prints `pages` on the default printer from a worker thread: finding the printer, making the
-// PDF and sending it never hold up the game, however slow the print server. `done` runs on
-// `runtime`'s loop (through Runtime::post) with whether the printer accepted the job; it is
-// dropped when the runtime is gone by then. The pages must not be changed afterwards.
-void printInBackground(Runtime& runtime, std::vector<BitmapDataPtr> pages,
+// PDF and sending it never hold up the game, however slow the print server. `done` runs on the
+// loop (through `post`) with whether the printer accepted the job; it is dropped when the loop is
+// gone by then. The pages must not be changed afterwards.
+void printInBackground(PostToLoop post, std::vector<BitmapDataPtr> pages,
                        std::function<void(bool accepted)> done = {});
+
+// The same onto `loop`'s post box: printInBackground(runtime, pages, done) hands the job's
+// outcome to the runtime's loop (Runtime::postBox), without this layer knowing the runtime.
+template <class Loop>
+requires requires(Loop& loop, std::function<void()> fn) {
+  { loop.postBox()->post(std::move(fn)) } -> std::convertible_to<bool>;
+}
+void printInBackground(Loop& loop, std::vector<BitmapDataPtr> pages,
+                       std::function<void(bool accepted)> done = {}) {
+  printInBackground(
+      [box = loop.postBox()](std::function<void()> fn) { return box->post(std::move(fn)); },
+      std::move(pages), std::move(done));
+}
+
 // Background jobs not finished yet (their outcome is posted once they are).
 int printJobsInFlight();
 

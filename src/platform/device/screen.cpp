@@ -3,7 +3,6 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/runtime.h"
 #include "platform/stage/stage.h"
 
 namespace pf {
@@ -18,10 +17,7 @@ double& dpi() {
   return d;
 }
 
-Stage* stageOrNull() {
-  if (auto s = screenStage().lock()) return s.get();
-  return Runtime::exists() ? &Runtime::instance().stage() : nullptr;
-}
+Stage* stageOrNull() { return screenStage().lock().get(); }
 
 }  // namespace
 

@@ -15,7 +15,8 @@ class DeviceScreen {
   // A device counts as a tablet from this diagonal on (inches).
   static constexpr double TABLET_INCHES = 7.0;
 
-  // Takes the stage whose window is the screen.
+  // Takes the stage whose window is the screen (the backend hands it over when it installs the
+  // game; until then, and once that stage is gone, the screen measures 0 x 0).
   static void init(Stage& stage);
   static int screenHeightPixels();
   static int screenWidthPixels();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/display/display_object.h"
 #include "platform/runtime.h"
 
 namespace pf {
@@ -102,7 +101,7 @@ struct TweenAccess {
   }
 
   static void begin(Tween& t) {
-    DisplayObject* o = t.raw_;
+    TweenTarget* o = t.target_.get();
     t.started_ = true;
     t.x0_ = o->x();
     t.y0_ = o->y();
@@ -116,7 +115,7 @@ struct TweenAccess {
   }
 
   static void apply(Tween& t, double k) {
-    DisplayObject* o = t.raw_;
+    TweenTarget* o = t.target_.get();
     auto lerp = [k](double a, double b) { return k >= 1 ? b : a + (b - a) * k; };
     if (t.doX_) o->setX(lerp(t.x0_, *t.vars_.x));
     if (t.doY_) o->setY(lerp(t.y0_, *t.vars_.y));
@@ -127,12 +126,15 @@ struct TweenAccess {
   }
 };
 
-std::shared_ptr<Tween> Tween::to(DisplayObject* target, double durationSec, TweenVars vars) {
+std::shared_ptr<Tween> Tween::start(std::unique_ptr<TweenTarget> target, const void* key,
+                                    std::weak_ptr<const void> life, double durationSec,
+                                    TweenVars vars) {
   auto t = std::make_shared<Tween>();
   if (!target) return t;
-  t->raw_ = target;
-  t->target_ = target->weak_from_this();
-  t->owned_ = !t->target_.expired();
+  t->target_ = std::move(target);
+  t->key_ = key;
+  t->life_ = std::move(life);
+  t->owned_ = !t->life_.expired();
   t->doX_ = vars.x.has_value();
   t->doY_ = vars.y.has_value();
   t->doA_ = vars.alpha.has_value();
@@ -145,7 +147,7 @@ std::shared_ptr<Tween> Tween::to(DisplayObject* target, double durationSec, Twee
   t->durationMs_ = std::max(0.0, durationSec * 1000.0);
   // The newest tween owns the properties it animates.
   for (auto& o : TweenAccess::all()) {
-    if (o->raw_ != target || o->finished_) continue;
+    if (o->key_ != key || o->finished_) continue;
     if (t->doX_) o->doX_ = false;
     if (t->doY_) o->doY_ = false;
     if (t->doA_) o->doA_ = false;
@@ -158,9 +160,9 @@ std::shared_ptr<Tween> Tween::to(DisplayObject* target, double durationSec, Twee
   return t;
 }
 
-void Tween::killTweensOf(DisplayObject* target) {
+void Tween::killTweensOfKey(const void* key) {
   for (auto& t : TweenAccess::all())
-    if (t->raw_ == target) t->finished_ = true;
+    if (t->key_ == key) t->finished_ = true;
 }
 
 size_t Tween::activeCount() {
@@ -173,7 +175,7 @@ void Tween::updateAll(double nowMs) {
   auto snapshot = TweenAccess::all();
   for (auto& t : snapshot) {
     if (t->finished_) continue;
-    if (t->owned_ && t->target_.expired()) {
+    if (t->owned_ && t->life_.expired()) {
       t->finished_ = true;
       continue;
     }

@@ -4,11 +4,14 @@
 // runs what is due, so that tests on the virtual clock are exact.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/color.h"
@@ -16,6 +19,8 @@
 
 namespace pf {
 
+// Not used here: game headers that name display objects without including them lean on this
+// declaration; it goes once they include what they use.
 class DisplayObject;
 
 class Clock {
@@ -101,12 +106,95 @@ struct TweenVars {
   std::function<void()> onComplete;
 };
 
+// What a tween moves, as time/ sees it: the properties it animates, read and written through
+// this interface, so that time/ needs nothing of the display tree. Tween::to wraps the object it
+// is given (a display object) in one.
+class TweenTarget {
+ public:
+  virtual ~TweenTarget() = default;
+  virtual double x() const = 0;
+  virtual double y() const = 0;
+  virtual double alpha() const = 0;
+  virtual double scaleX() const = 0;
+  virtual double scaleY() const = 0;
+  virtual std::optional<ColorMatrixFilter> filter() const = 0;
+  virtual void setX(double v) = 0;
+  virtual void setY(double v) = 0;
+  virtual void setAlpha(double v) = 0;
+  virtual void setScaleX(double v) = 0;
+  virtual void setScaleY(double v) = 0;
+  virtual void setFilter(const ColorMatrixFilter& f) = 0;
+};
+
+// An object a tween can move: one with these properties, shared-owned through
+// enable_shared_from_this (its death ends its tweens). Display objects are.
+template <class T>
+concept Tweenable = requires(T& o, const T& c, double v, const ColorMatrixFilter& f) {
+  { c.x() } -> std::convertible_to<double>;
+  { c.y() } -> std::convertible_to<double>;
+  { c.alpha() } -> std::convertible_to<double>;
+  { c.scaleX() } -> std::convertible_to<double>;
+  { c.scaleY() } -> std::convertible_to<double>;
+  { c.filter() } -> std::convertible_to<std::optional<ColorMatrixFilter>>;
+  o.setX(v);
+  o.setY(v);
+  o.setAlpha(v);
+  o.setScaleX(v);
+  o.setScaleY(v);
+  o.setFilter(f);
+  o.weak_from_this();
+};
+
+namespace tween_detail {
+
+// The class that owns `T` through enable_shared_from_this (DisplayObject for every display
+// object). Tweens hold and name their objects as that class: a tween started through a derived
+// pointer and a kill from the base class's destructor then name the same object.
+template <class T>
+using RootOf =
+    std::remove_const_t<typename decltype(std::declval<T&>().weak_from_this())::element_type>;
+
+template <Tweenable T>
+class TargetOf final : public TweenTarget {
+ public:
+  explicit TargetOf(T* o) : o_(o) {}
+  double x() const override { return o_->x(); }
+  double y() const override { return o_->y(); }
+  double alpha() const override { return o_->alpha(); }
+  double scaleX() const override { return o_->scaleX(); }
+  double scaleY() const override { return o_->scaleY(); }
+  std::optional<ColorMatrixFilter> filter() const override { return o_->filter(); }
+  void setX(double v) override { o_->setX(v); }
+  void setY(double v) override { o_->setY(v); }
+  void setAlpha(double v) override { o_->setAlpha(v); }
+  void setScaleX(double v) override { o_->setScaleX(v); }
+  void setScaleY(double v) override { o_->setScaleY(v); }
+  void setFilter(const ColorMatrixFilter& f) override { o_->setFilter(f); }
+
+ private:
+  T* o_;
+};
+
+}  // namespace tween_detail
+
 class Tween {
  public:
   // Animates `target` over `durationSec` (linear ease). A new tween of the same target
   // replaces the properties it shares with running ones (the older tweens stop animating them).
-  static std::shared_ptr<Tween> to(DisplayObject* target, double durationSec, TweenVars vars);
-  static void killTweensOf(DisplayObject* target);
+  template <class T>
+  requires Tweenable<tween_detail::RootOf<T>>
+  static std::shared_ptr<Tween> to(T* target, double durationSec, TweenVars vars) {
+    using Root = tween_detail::RootOf<T>;
+    Root* o = target;
+    if (!o) return start(nullptr, nullptr, {}, durationSec, std::move(vars));
+    return start(std::make_unique<tween_detail::TargetOf<Root>>(o), o, o->weak_from_this(),
+                 durationSec, std::move(vars));
+  }
+  template <class T>
+  static void killTweensOf(T* target) {
+    const tween_detail::RootOf<T>* o = target;
+    killTweensOfKey(o);
+  }
   static size_t activeCount();
   // Advances every tween to the clock's present time (the frame loop calls it every frame).
   static void updateAll(double nowMs);
@@ -116,8 +204,15 @@ class Tween {
 
  private:
   friend struct TweenAccess;
-  std::weak_ptr<DisplayObject> target_;
-  DisplayObject* raw_ = nullptr;
+  // `key` names the object (killTweensOf); `life` is its shared owner, empty when it has none.
+  static std::shared_ptr<Tween> start(std::unique_ptr<TweenTarget> target, const void* key,
+                                      std::weak_ptr<const void> life, double durationSec,
+                                      TweenVars vars);
+  static void killTweensOfKey(const void* key);
+
+  std::unique_ptr<TweenTarget> target_;
+  const void* key_ = nullptr;
+  std::weak_ptr<const void> life_;
   double startMs_ = 0, durationMs_ = 0;
   bool started_ = false;
   bool finished_ = false;

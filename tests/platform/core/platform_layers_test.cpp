@@ -1,0 +1,156 @@
+// The platform's include arrows point down: each folder of src/platform/ includes its own files
+// and the layers below it (docs/architecture.md, "The layers"), never the game. The arrows that
+// still climb are listed below with why; each goes from the list when its fix lands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lowest first. `base` is the platform's root headers (log, geometry, colour); `runtime` is
+// runtime.h and runtime.cpp, the hub that owns the stage, the clock, the scheduler and the loop.
+// Layers of the same rank are side by side and include none of each other.
+const std::map<std::string, int>& ranks() {
+  static const std::map<std::string, int> r = {
+      {"base", 0},    {"events", 1}, {"data", 1},        {"storage", 1},  {"time", 2},
+      {"display", 3}, {"stage", 4},  {"text", 5},        {"art", 6},      {"net", 7},
+      {"media", 8},   {"device", 9}, {"extensions", 10}, {"runtime", 11}, {"backend", 12},
+  };
+  return r;
+}
+
+// The layer of a path below src/ ("platform/time/time.cpp"); empty outside the platform.
+std::string layerOf(const std::string& path) {
+  const std::string prefix = "platform/";
+  if (path.rfind(prefix, 0) != 0) return "";
+  std::string rest = path.substr(prefix.size());
+  auto slash = rest.find('/');
+  if (slash != std::string::npos) return rest.substr(0, slash);
+  if (rest == "runtime.h" || rest == "runtime.cpp") return "runtime";
+  return "base";
+}
+
+struct Climb {
+  std::string file;     // below src/
+  std::string include;  // as written
+  const char* why;
+};
+
+// The climbs that remain. Most are services that find the one loop through Runtime::instance():
+// the fix is a loop interface of the lower layer (post, scheduler, clock, stage, language) that
+// the runtime hands in when it starts, which needs runtime.h and runtime.cpp.
+const std::vector<Climb>& remaining() {
+  static const std::vector<Climb> c = {
+      {"platform/time/time.cpp", "platform/runtime.h",
+       "timers, delays and tweens take the scheduler and the clock from the runtime; the runtime "
+       "should hand them to time/ when it starts"},
+      {"platform/display/display_object.cpp", "platform/runtime.h",
+       "\"enterFrame\" listeners register with the runtime's frame loop; the loop should be an "
+       "interface that display/ declares"},
+      {"platform/display/display_object.cpp", "platform/stage/stage.h",
+       "stage() casts the root to the Stage; the root should answer that itself"},
+      {"platform/display/renderer.cpp", "platform/stage/stage.h",
+       "the renderer reads the stage's window matrix and quality; it should be handed them"},
+      {"platform/text/text_field.cpp", "platform/runtime.h",
+       "the text language (fonts per language) is the runtime's; it should be handed to text/"},
+      {"platform/net/web.cpp", "platform/runtime.h",
+       "completions go to the runtime's loop and the network signal to its application; the "
+       "worker should be handed the post box and the signal"},
+      {"platform/media/image_decode.cpp", "platform/runtime.h",
+       "decoded images are posted to the runtime's loop; the loader should be handed the post box"},
+      {"platform/media/silent_sound.cpp", "platform/runtime.h",
+       "silent channels end on the runtime's scheduler and clock; they should be handed those"},
+      {"platform/extensions/admob_desktop.cpp", "platform/runtime.h",
+       "the desktop stand-in draws its banner on the runtime's stage; it should be handed the "
+       "stage"},
+      {"platform/extensions/interstitial_desktop.cpp", "platform/runtime.h",
+       "the desktop stand-in covers the runtime's stage; it should be handed the stage"},
+      {"platform/extensions/rate_prompt_desktop.cpp", "platform/runtime.h",
+       "the desktop prompt draws on the runtime's stage and posts its answer to the loop; it "
+       "should be handed both"},
+      {"platform/extensions/test_advert.cpp", "platform/runtime.h",
+       "the test advert covers the runtime's stage and listens to its application; it should be "
+       "handed both"},
+      {"platform/extensions/device_identity_desktop.cpp", "config/build_settings_values.h",
+       "the desktop identity registers itself with the build's publisher key; the game should "
+       "register it, handing the key down"},
+  };
+  return c;
+}
+
+struct Include {
+  std::string file;
+  std::string include;
+};
+
+std::vector<Include> platformIncludes() {
+  fs::path src = fs::path(COLOURING_TEST_DATA).parent_path().parent_path() / "src";
+  std::vector<Include> out;
+  const std::regex quoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  for (const auto& e : fs::recursive_directory_iterator(src / "platform")) {
+    if (!e.is_regular_file()) continue;
+    auto ext = e.path().extension();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::string file = fs::relative(e.path(), src).generic_string();
+    std::ifstream in(e.path());
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+      if (std::regex_search(line, m, quoted)) out.push_back({file, m[1]});
+  }
+  return out;
+}
+
+TEST(PlatformLayers, IncludesPointDown) {
+  std::vector<Include> includes = platformIncludes();
+  ASSERT_GT(includes.size(), 100u) << "the platform's sources were not found";
+  std::set<std::pair<std::string, std::string>> listed, seen;
+  for (const Climb& c : remaining()) listed.insert({c.file, c.include});
+
+  for (const Include& i : includes) {
+    std::string from = layerOf(i.file), to = layerOf(i.include);
+    ASSERT_TRUE(ranks().count(from)) << i.file << " lies in no layer of the table";
+    bool down;
+    if (to.empty()) {
+      down = false;  // the game, or the build's settings: the platform knows nothing of them
+    } else {
+      ASSERT_TRUE(ranks().count(to)) << i.include << " (in " << i.file << ") lies in no layer";
+      down = to == from || ranks().at(to) < ranks().at(from);
+    }
+    if (down) continue;
+    if (listed.count({i.file, i.include})) {
+      seen.insert({i.file, i.include});
+      continue;
+    }
+    ADD_FAILURE() << i.file << " (" << from << ") includes " << i.include << " ("
+                  << (to.empty() ? "outside the platform" : to)
+                  << "): a lower layer never includes a higher one; hand the lower layer what it "
+                     "needs (an interface it declares, a callback, an event)";
+  }
+  for (const Climb& c : remaining())
+    EXPECT_TRUE(seen.count({c.file, c.include}))
+        << c.file << " no longer includes " << c.include << ": take it off the list";
+}
+
+// The table itself: every folder of the platform has a layer, so a new folder is placed on
+// purpose.
+TEST(PlatformLayers, EveryFolderHasALayer) {
+  fs::path platform =
+      fs::path(COLOURING_TEST_DATA).parent_path().parent_path() / "src" / "platform";
+  for (const auto& e : fs::directory_iterator(platform)) {
+    if (!e.is_directory()) continue;
+    EXPECT_TRUE(ranks().count(e.path().filename().string()))
+        << e.path().filename() << " has no place in the platform's layers";
+  }
+}
+
+}  // namespace
