@@ -80,9 +80,6 @@ const std::vector<Climb>& remaining() {
       {"platform/extensions/test_advert.cpp", "platform/runtime.h",
        "the test advert covers the runtime's stage and listens to its application; it should be "
        "handed both"},
-      {"platform/extensions/device_identity_desktop.cpp", "config/build_settings_values.h",
-       "the desktop identity registers itself with the build's publisher key; the game should "
-       "register it, handing the key down"},
   };
   return c;
 }
