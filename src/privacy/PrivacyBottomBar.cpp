@@ -18,6 +18,19 @@ size_t nextChar(const std::string& s, size_t i) {
   return j;
 }
 
+// A text from the server cut to `maxChars` characters (on a character boundary): fitting a
+// text into the bar lays it out again for every character, so its length is bounded.
+std::string clipped(const std::string& text, size_t maxChars, const char* what) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); i = nextChar(text, i))
+    if (chars++ == maxChars) {
+      pf::devLog(std::string("[PrivacyPolicy] the consent bar's ") + what + " is longer than " +
+                 std::to_string(maxChars) + " characters; the rest is left out");
+      return text.substr(0, i);
+    }
+  return text;
+}
+
 double scaleRatio(const pf::TextField& tf) {
   double sy = tf.screenScaleY();
   return sy != 0 ? tf.screenScaleX() / sy : 1;
@@ -68,10 +81,11 @@ void PrivacyBottomBar::show(pf::DisplayObject* parent, int h, const std::string&
   setScaleX(s);
   setScaleY(s);
   setY(st->stageHeight() - _height * s);
-  if (!message.empty()) _message = message;
-  if (!learnMore.empty()) _learnMore = learnMore;
+  if (!message.empty()) _message = clipped(message, MAX_MESSAGE_CHARS, "message");
+  if (!learnMore.empty()) _learnMore = clipped(learnMore, MAX_LABEL_CHARS, "learn-more label");
   setHeight(h);
-  writeInArea(pf::findAs<pf::TextField>(this, "btnOk.txt.txt"), okayButton.value_or("Okay"), 1, 28);
+  writeInArea(pf::findAs<pf::TextField>(this, "btnOk.txt.txt"),
+              clipped(okayButton.value_or("Okay"), MAX_LABEL_CHARS, "button label"), 1, 28);
 }
 
 void PrivacyBottomBar::setHeight(int h) {
@@ -125,7 +139,7 @@ void PrivacyBottomBar::setHeight(int h) {
   }
 }
 
-int PrivacyBottomBar::claclLen(pf::TextField* tf) {
+int PrivacyBottomBar::claclLen(pf::TextField* tf, int maxLines) {
   const std::string s = tf->text();
   const pf::TextFormat fmt = tf->getTextFormat();
   const double wf = tf->boxWidth();
@@ -152,6 +166,9 @@ int PrivacyBottomBar::claclLen(pf::TextField* tf) {
     }
     acc.erase(at, len);
     acc.insert(acc.begin() + long(at), '\n');
+    // More lines than the area takes: this size fails whatever the rest of the text does,
+    // and the caller starts from the whole text again, so the rest is not laid out.
+    if (lines > maxLines) return lines;
   }
   tf->setText(acc);
   tf->setTextFormat(fmt);
@@ -180,7 +197,7 @@ void PrivacyBottomBar::writeInArea(pf::TextField* tf, const std::string& textArg
     --counter;
     fmt.size = counter;
     tf->setTextFormat(fmt);
-    lines = claclLen(tf);
+    lines = claclLen(tf, maxLines);
   }
   fmt.size = counter;
   tf->setTextFormat(fmt);

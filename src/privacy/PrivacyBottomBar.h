@@ -22,6 +22,11 @@ class PrivacyBottomBar : public pf::MovieClip {
       "and third party cookies to improve, analyze and share your informations in order to "
       "show ads and social medias tools. Click on Learn More to know your options.";
 
+  // The longest texts the bar takes from the server, in characters; the rest is left out
+  // (logged). The bar's own message is 311 characters.
+  static constexpr size_t MAX_MESSAGE_CHARS = 600;
+  static constexpr size_t MAX_LABEL_CHARS = 60;
+
   // Made from the art McPrivacyBottomBar, wired, not shown.
   static std::shared_ptr<PrivacyBottomBar> create();
   PrivacyBottomBar();
@@ -53,7 +58,9 @@ class PrivacyBottomBar : public pf::MovieClip {
 
  private:
   void wire();
-  int claclLen(pf::TextField* tf);
+  // Breaks the field's text into lines that fit its width; the number of lines (a word wider
+  // than a line counts 1000 more). Stops once there are more than `maxLines`.
+  int claclLen(pf::TextField* tf, int maxLines);
 
   int _height = 200;
   int _stageHeight = 0;

@@ -286,26 +286,30 @@ void PrivacyPolicy::EUzone(pf::DisplayObject* root, int barHeight) {
       pf::devLog("[errorPrivacyEUzone]:" + describe(url, r));
       return;
     }
-    if (agreed()) return;
-    nlohmann::json ans = nlohmann::json::parse(r.body, nullptr, false);
-    if (ans.is_discarded() || !ans.is_object()) {
-      pf::devLog("[PrivacyPolicy] the consent-zone answer is not a JSON object");
-      return;
-    }
-    auto ask = ans.find("ans");
-    if (ask == ans.end() || !ask->is_boolean() || !ask->get<bool>()) return;
-    if (!me->show_EUbar) return;
-    auto barRoot = me->_root.lock();
-    if (!barRoot || !me->_bottomBar) return;
-    auto text = [&](const char* key) -> std::optional<std::string> {
-      auto it = ans.find(key);
-      if (it == ans.end() || !it->is_string()) return std::nullopt;
-      return it->get<std::string>();
-    };
-    me->_bottomBar->show(barRoot.get(), me->_barHeight, text("text_msg").value_or(""),
-                         text("learn_more_msg").value_or(""), text("learn_more_link").value_or(""),
-                         text("okay_button_msg"));
+    me->consentAnswer(r.body);
   });
+}
+
+void PrivacyPolicy::consentAnswer(const std::string& body) {
+  if (agreed()) return;
+  nlohmann::json ans = nlohmann::json::parse(body, nullptr, false);
+  if (ans.is_discarded() || !ans.is_object()) {
+    pf::devLog("[PrivacyPolicy] the consent-zone answer is not a JSON object");
+    return;
+  }
+  auto ask = ans.find("ans");
+  if (ask == ans.end() || !ask->is_boolean() || !ask->get<bool>()) return;
+  if (!show_EUbar) return;
+  auto barRoot = _root.lock();
+  if (!barRoot || !_bottomBar) return;
+  auto text = [&](const char* key) -> std::optional<std::string> {
+    auto it = ans.find(key);
+    if (it == ans.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  _bottomBar->show(barRoot.get(), _barHeight, text("text_msg").value_or(""),
+                   text("learn_more_msg").value_or(""), text("learn_more_link").value_or(""),
+                   text("okay_button_msg"));
 }
 
 void PrivacyPolicy::hideBar() {

@@ -49,6 +49,9 @@ class PrivacyPolicy : public pf::MovieClip {
   void hide();
   // Asks the consent-zone service and shows the consent bar on `root` when it says so.
   void EUzone(pf::DisplayObject* root, int barHeight = 0);
+  // The consent-zone answer as its bytes arrive: the bar is shown when the answer asks for it
+  // ({"ans": true, ...}), the player has not agreed yet and EUzone's bar is still wanted.
+  void consentAnswer(const std::string& body);
   void hideBar();
   void saveAgree();
 

@@ -143,6 +143,40 @@ TEST_F(Consent, LearnMoreOpensThePolicyAndRequestsTheLink) {
   EXPECT_TRUE(asked) << "the learn-more address of the local services was requested";
 }
 
+size_t chars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Fitting a text lays it out again for every character it holds: a server's text thousands of
+// characters long held the game for minutes. The bar takes a bounded prefix (on a character).
+TEST_F(Consent, OverlongServerTextsAreCut) {
+  std::string words;
+  for (int i = 0; i < 1000; ++i) words += "w\u00f6rd ";
+  std::string label;
+  for (int i = 0; i < 100; ++i) label += "\u00e9t\u00e9";
+  ASSERT_TRUE(server.control(
+      {{"consent", {{"text_msg", words}, {"learn_more_msg", label}, {"okay_button_msg", label}}}}));
+  check();
+  ASSERT_TRUE(barShown());
+  PrivacyBottomBar* b = bar();
+  EXPECT_EQ(chars(b->message()), PrivacyBottomBar::MAX_MESSAGE_CHARS);
+  EXPECT_TRUE(words.starts_with(b->message()));
+  EXPECT_EQ(chars(b->learnMore()), PrivacyBottomBar::MAX_LABEL_CHARS);
+  EXPECT_TRUE(label.starts_with(b->learnMore()));
+  EXPECT_TRUE(b->child<pf::TextField>("txt")->text().ends_with(b->learnMore()));
+  auto* ok = pf::findAs<pf::TextField>(b, "btnOk.txt.txt");
+  std::string okText = ok->text();
+  std::erase(okText, '\n');
+  EXPECT_TRUE(label.starts_with(okText)) << okText;
+  EXPECT_EQ(chars(okText), PrivacyBottomBar::MAX_LABEL_CHARS);
+  for (const char* what : {"message", "learn-more label", "button label"})
+    EXPECT_TRUE(pf::logContains(std::string("[PrivacyPolicy] the consent bar's ") + what +
+                                " is longer than"))
+        << what;
+}
+
 std::string longMessage() {
   std::string m;
   for (int i = 0; i < 9; ++i) m += "cookies help us show friendly adverts ";

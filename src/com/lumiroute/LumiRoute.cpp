@@ -243,7 +243,6 @@ void removeFromParent(pf::DisplayObject* o) {
 // ------------------------------------------------------------------ guards and requests
 
 void registrationRequest();
-void onAuthAnswer(const std::string& text);
 
 void registrationStep() {
   if (LumiRoute::getAuthLoaded != 0) return;
@@ -277,54 +276,7 @@ void registrationRequest() {
   send(Path::url() + "getAuth" + "/index&key=" + enc(paramKey()) + "&install=" + boolText(install) +
            "&udid=" + enc(LumiRoute::udid) + "&instantiate=" + boolText(LumiRoute::start) +
            "&installed_games=" + enc(LumiRoute::istalledGames()),
-       onAuthAnswer);
-}
-
-void onAuthAnswer(const std::string& text) {
-  if (LumiRoute::getAuthLoaded == 1) return;
-  json rec = parseObject(text);
-  if (rec.is_null()) {
-    reportError("LumiRoute.getAuth: the answer is not a JSON object: " + lumi::clipForLog(text));
-    return;
-  }
-  auto s = rec.find("success");
-  bool success = s != rec.end() && s->is_boolean() && s->get<bool>();
-  if (success) {
-    // Checked before anything moves: a broken answer leaves the guard and the cache alone.
-    std::string why;
-    for (const char* part : {"banners", "moreapps"}) {
-      auto it = rec.find(part);
-      if (it == rec.end() || !wellFormedList(*it, &why)) {
-        reportError(std::string("LumiRoute.getAuth: '") + part + "' is rejected (" +
-                    (it == rec.end() ? std::string("missing") : why) + ")");
-        return;
-      }
-    }
-  }
-  LumiRoute::getAuthLoaded = 1;
-  LumiRoute::debugLog(" [++++++++ANSWER  FROM  SERVER]:getAuth: ");
-  LumiRoute::banner_id = rec;
-  LumiRoute::master_id = rec.contains("master_id") ? lumi::toInt32(rec["master_id"]) : 0;
-  if (!success) {
-    reportError("Cant't load the LumiRoute API. Put a correct game key.");
-    return;
-  }
-  S().bgH = Background::create("horizontal", rec);
-  S().bgV = Background::create("vertical", rec);
-  setPending(rec["banners"]);
-  LumiRoute::moreGameListloaded = 1;
-  const json& more = rec["moreapps"];
-  if (S().moreGames) S().moreGames->newGamesListFromServer(more);
-  if (more["total"].get<double>() <= 0) {
-    LumiRoute::moreGamesEnable = false;
-    if (S().moreGames) S().moreGames->hide();
-  } else {
-    LumiRoute::moreGamesEnable = true;
-    LumiRoute::moreGamesAppList = buildMoreGamesAppList(more);
-  }
-  if (auto v = lumi::toInt32(rec.value("banner_version", json())); v != 0)
-    LumiRoute::bannerVersion = v;
-  if (auto a = lumi::toInt32(rec.value("banner_align", json())); a != 0) LumiRoute::bannerAlign = a;
+       LumiRoute::registrationAnswer);
 }
 
 void listRequestStep() {
@@ -334,31 +286,13 @@ void listRequestStep() {
   S().listTimer.start(kListTimerMs, listTimerFired);
   send(Path::url() + "campaign/viewMoreapps&key=" + enc(paramKey()) +
            "&installed_games=" + enc(LumiRoute::istalledGames()),
-       [](const std::string& text) {
-         json rec = parseObject(text);
-         std::string why = "not a JSON object";
-         if (rec.is_null() || !wellFormedList(rec, &why)) {
-           reportError("LumiRoute.getMoreApps: " + why + ": " + lumi::clipForLog(text));
-           return;
-         }
-         LumiRoute::moreGameListloaded = 1;
-         LumiRoute::moreGamesAppList = buildMoreGamesAppList(rec);
-         if (S().moreGames) S().moreGames->newGamesListFromServer(rec);
-       });
+       LumiRoute::moreGamesAnswer);
 }
 
 void campaignRequest() {
   send(Path::url() + "campaign/view&key=" + enc(paramKey()) +
            "&installed_games=" + enc(LumiRoute::istalledGames()),
-       [](const std::string& text) {
-         json rec = parseObject(text);
-         std::string why = "not a JSON object";
-         if (rec.is_null() || !wellFormedList(rec, &why)) {
-           reportError("LumiRoute.getCampaign: " + why + ": " + lumi::clipForLog(text));
-           return;
-         }
-         setPending(rec);
-       });
+       LumiRoute::campaignAnswer);
 }
 
 std::string reportTail() {
@@ -669,6 +603,74 @@ void LumiRoute::init(const std::string& key, int bannerVersionA, int bannerAlign
         }
       },
       false, 100));
+}
+
+void LumiRoute::registrationAnswer(const std::string& text) {
+  if (getAuthLoaded == 1) return;
+  json rec = parseObject(text);
+  if (rec.is_null()) {
+    reportError("LumiRoute.getAuth: the answer is not a JSON object: " + lumi::clipForLog(text));
+    return;
+  }
+  auto s = rec.find("success");
+  bool success = s != rec.end() && s->is_boolean() && s->get<bool>();
+  if (success) {
+    // Checked before anything moves: a broken answer leaves the guard and the cache alone.
+    std::string why;
+    for (const char* part : {"banners", "moreapps"}) {
+      auto it = rec.find(part);
+      if (it == rec.end() || !wellFormedList(*it, &why)) {
+        reportError(std::string("LumiRoute.getAuth: '") + part + "' is rejected (" +
+                    (it == rec.end() ? std::string("missing") : why) + ")");
+        return;
+      }
+    }
+  }
+  getAuthLoaded = 1;
+  debugLog(" [++++++++ANSWER  FROM  SERVER]:getAuth: ");
+  banner_id = rec;
+  master_id = rec.contains("master_id") ? lumi::toInt32(rec["master_id"]) : 0;
+  if (!success) {
+    reportError("Cant't load the LumiRoute API. Put a correct game key.");
+    return;
+  }
+  S().bgH = Background::create("horizontal", rec);
+  S().bgV = Background::create("vertical", rec);
+  setPending(rec["banners"]);
+  moreGameListloaded = 1;
+  const json& more = rec["moreapps"];
+  if (S().moreGames) S().moreGames->newGamesListFromServer(more);
+  if (more["total"].get<double>() <= 0) {
+    moreGamesEnable = false;
+    if (S().moreGames) S().moreGames->hide();
+  } else {
+    moreGamesEnable = true;
+    moreGamesAppList = buildMoreGamesAppList(more);
+  }
+  if (auto v = lumi::toInt32(rec.value("banner_version", json())); v != 0) bannerVersion = v;
+  if (auto a = lumi::toInt32(rec.value("banner_align", json())); a != 0) bannerAlign = a;
+}
+
+void LumiRoute::moreGamesAnswer(const std::string& text) {
+  json rec = parseObject(text);
+  std::string why = "not a JSON object";
+  if (rec.is_null() || !wellFormedList(rec, &why)) {
+    reportError("LumiRoute.getMoreApps: " + why + ": " + lumi::clipForLog(text));
+    return;
+  }
+  moreGameListloaded = 1;
+  moreGamesAppList = buildMoreGamesAppList(rec);
+  if (S().moreGames) S().moreGames->newGamesListFromServer(rec);
+}
+
+void LumiRoute::campaignAnswer(const std::string& text) {
+  json rec = parseObject(text);
+  std::string why = "not a JSON object";
+  if (rec.is_null() || !wellFormedList(rec, &why)) {
+    reportError("LumiRoute.getCampaign: " + why + ": " + lumi::clipForLog(text));
+    return;
+  }
+  setPending(rec);
 }
 
 void LumiRoute::showMoreGamesApp(pf::DisplayObject* clip) {

@@ -55,6 +55,14 @@ class LumiRoute {
   // A banner thumbnail's picture arrived.
   static void iconLoadedUpdBanner(Frame1* thumb);
 
+  // The answers of the three list routes, as their bytes arrive (a usable HTTP answer):
+  // "getAuth" (the registration), "campaign/viewMoreapps" (the more-games list) and
+  // "campaign/view" (the next banner set). Each checks the whole answer before it changes
+  // anything; a broken one is logged and changes nothing.
+  static void registrationAnswer(const std::string& body);
+  static void moreGamesAnswer(const std::string& body);
+  static void campaignAnswer(const std::string& body);
+
   // --- public state
   static bool moreGamesEnable;
   static std::string testEventText;
