@@ -322,8 +322,14 @@ int LocalizationBase::claclLen(pf::TextField* tf, const pf::TextFormat& fmt) {
   const double wf = tf->width();
   tf->setText(s);
   tf->setTextFormat(fmt);
+  return breakLines(tf, fmt, wf, _dSclX);
+}
+
+int LocalizationBase::breakLines(pf::TextField* tf, const pf::TextFormat& fmt, double boxWidth,
+                                 double sclX, int maxLines) {
+  const std::string s = tf->text();
   int lines = 1;
-  auto tooWide = [&] { return std::trunc(tf->textWidth() * _dSclX) + WIDTH_MARGIN > wf; };
+  auto tooWide = [&] { return std::trunc(tf->textWidth() * sclX) + WIDTH_MARGIN > boxWidth; };
   if (!tooWide()) return 1;
   std::string acc;
   for (size_t i = 0; i < s.size();) {
@@ -345,6 +351,7 @@ int LocalizationBase::claclLen(pf::TextField* tf, const pf::TextFormat& fmt) {
     }
     acc.erase(at, len);
     acc.insert(acc.begin() + long(at), '\n');
+    if (lines > maxLines) return lines;
   }
   tf->setText(acc);
   tf->setTextFormat(fmt);

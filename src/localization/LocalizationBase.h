@@ -4,6 +4,7 @@
 // language.
 #pragma once
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,12 @@ class LocalizationBase : public LocalizationDictionary {
   // Lines the field's text needs at the format in use, breaking at spaces where the box is
   // too narrow; above 1000 when a word does not fit a line by itself.
   int claclLen(pf::TextField* tf, const pf::TextFormat& fmt);
+  // The breaking itself, for any field that fits its text the same way: lines that fit
+  // `boxWidth` at the horizontal scale `sclX`, the breaks written into the field. Stops at the
+  // first line past `maxLines`, leaving the field half broken: that size fails whatever the rest
+  // of the text does, and the caller starts again from the whole text at another size.
+  static int breakLines(pf::TextField* tf, const pf::TextFormat& fmt, double boxWidth, double sclX,
+                        int maxLines = std::numeric_limits<int>::max());
 
   // Fields the engine places but whose language it must not change (labels that show a text
   // in a language of their own, such as the language names of the language box).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "localization/LocalizationBase.h"
 #include "platform/art/symbol_library.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
@@ -140,39 +141,7 @@ void PrivacyBottomBar::setHeight(int h) {
 }
 
 int PrivacyBottomBar::claclLen(pf::TextField* tf, int maxLines) {
-  const std::string s = tf->text();
-  const pf::TextFormat fmt = tf->getTextFormat();
-  const double wf = tf->boxWidth();
-  int lines = 1;
-  auto tooWide = [&] { return std::trunc(tf->textWidth() * _dSclX) + WIDTH_MARGIN > wf; };
-  if (!tooWide()) return 1;
-  std::string acc;
-  for (size_t i = 0; i < s.size();) {
-    size_t j = nextChar(s, i);
-    acc.append(s, i, j - i);
-    i = j;
-    tf->setText(acc);
-    tf->setTextFormat(fmt);
-    if (!tooWide()) continue;
-    ++lines;
-    size_t at = acc.rfind(' ');
-    size_t len = 1;
-    if (at == std::string::npos) {
-      // No space to break at: the word does not fit a line by itself.
-      at = acc.size() - 1;
-      while (at > 0 && (static_cast<unsigned char>(acc[at]) & 0xC0) == 0x80) --at;
-      len = acc.size() - at;
-      lines += 1000;
-    }
-    acc.erase(at, len);
-    acc.insert(acc.begin() + long(at), '\n');
-    // More lines than the area takes: this size fails whatever the rest of the text does,
-    // and the caller starts from the whole text again, so the rest is not laid out.
-    if (lines > maxLines) return lines;
-  }
-  tf->setText(acc);
-  tf->setTextFormat(fmt);
-  return lines;
+  return LocalizationBase::breakLines(tf, tf->getTextFormat(), tf->boxWidth(), _dSclX, maxLines);
 }
 
 void PrivacyBottomBar::writeInArea(pf::TextField* tf, const std::string& textArg, int maxLines,

@@ -120,13 +120,7 @@ class DesktopAdNetwork : public AdNetwork {
  private:
   template <class F>
   void later(F fn) {
-    if (!Runtime::exists()) return;
-    std::weak_ptr<bool> alive = alive_;
-    setTimeout(
-        [alive, fn] {
-          if (alive.lock()) fn();
-        },
-        kStandInAnswerMs);
+    answerLater(alive_, fn);
   }
   void fail(const std::string& reason) {
     AdNetworkEvent e(FAILED_TO_RECEIVE);
@@ -209,6 +203,15 @@ bool standInRequestMade() { return anyRequest(); }
 void recordStandInRequest(const AdRequestFlags& flags) {
   lastFlags() = flags;
   anyRequest() = true;
+}
+
+void answerLater(std::weak_ptr<bool> alive, std::function<void()> fn) {
+  if (!Runtime::exists()) return;
+  setTimeout(
+      [alive = std::move(alive), fn = std::move(fn)] {
+        if (alive.lock()) fn();
+      },
+      kStandInAnswerMs);
 }
 
 std::optional<AdsMode> parseAdsMode(std::string_view text) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ AdsMode desktopAdsMode();
 
 // How long a stand-in takes to answer a request, in milliseconds of the game's clock.
 inline constexpr double kStandInAnswerMs = 600;
+
+// Runs `fn` as a stand-in's answer, kStandInAnswerMs later, unless the stand-in is gone by then
+// (`alive` has expired) or there is no runtime to wait on.
+void answerLater(std::weak_ptr<bool> alive, std::function<void()> fn);
 
 // The flags of the last request any stand-in sent (both false before the first).
 AdRequestFlags lastStandInRequestFlags();

@@ -61,13 +61,7 @@ class DesktopInterstitialService : public InterstitialService {
  private:
   template <class F>
   void later(F fn) {
-    if (!Runtime::exists()) return;
-    std::weak_ptr<bool> alive = alive_;
-    setTimeout(
-        [alive, fn] {
-          if (alive.lock()) fn();
-        },
-        kStandInAnswerMs);
+    answerLater(alive_, fn);
   }
 
   void load(const std::string& location, bool thenShow) {
