@@ -125,6 +125,12 @@ std::optional<FontChoice> languageOwnFont(const std::string& lang) {
   return std::nullopt;
 }
 
+LanguageFonts languageFonts(const std::string& lang) {
+  auto own = languageOwnFont(lang);
+  if (own) return {own->family, own->pangoLanguage};
+  return {std::string(), fontForLanguage(lang, "").pangoLanguage};
+}
+
 }  // namespace text
 
 FontChoice fontForLanguage(const std::string& lang, const std::string& designedFamily) {

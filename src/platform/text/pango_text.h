@@ -34,6 +34,14 @@ double clampFontSize(double size);
 // for languages written well by the designed family.
 std::optional<FontChoice> languageOwnFont(const std::string& lang);
 
+// What a field of language `lang` lays out with: the language's own face (empty when the
+// designed family writes it) and the Pango language of its context.
+struct LanguageFonts {
+  std::string face;
+  std::string pangoLanguage;
+};
+LanguageFonts languageFonts(const std::string& lang);
+
 // The family list Pango gets for a run: the language's own face first (when it has one), then
 // the run's designed family, then Noto Sans as the last resort.
 std::string familyList(const std::string& languageFace, const std::string& runFamily);

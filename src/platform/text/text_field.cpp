@@ -354,9 +354,9 @@ void TextField::ensureLayout() const {
   Impl& im = *impl_;
   std::string lang = effectiveLanguage();
   if (im.layout && im.layoutValid && lang == im.layoutLang) return;
-  auto own = text::languageOwnFont(lang);
-  im.languageFace = own ? own->family : std::string();
-  im.pangoLanguage = own ? own->pangoLanguage : fontForLanguage(lang, "").pangoLanguage;
+  const text::LanguageFonts lf = text::languageFonts(lang);
+  im.languageFace = lf.face;
+  im.pangoLanguage = lf.pangoLanguage;
   im.layoutLang = lang;
   PangoContext* ctx = text::contextFor(im.pangoLanguage, true);
 
