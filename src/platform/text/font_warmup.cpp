@@ -63,6 +63,8 @@ void FontWarmup::perform(const Lookup& l) {
   pango_attr_list_unref(attrs);
   (void)pango_layout_get_line_count(layout);  // itemises and shapes: the fonts are found here
   if (PangoFontset* fs = pango_context_load_fontset(ctx, d, language)) kept_.push_back(fs);
+  // Labels of these faces take the designed family's line height, measured once per size.
+  if (keepsDesignedLineHeight(l.face)) (void)designedLineHeight(ctx, l.format);
   g_object_unref(layout);
   pango_font_description_free(d);
 }

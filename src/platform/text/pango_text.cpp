@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,26 @@ PangoFontDescription* fontDescription(const TextFormat& f, const std::string& la
   pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   return d;
+}
+
+bool keepsDesignedLineHeight(const std::string& languageFace) {
+  return languageFace == "Noto Sans Arabic" || languageFace == "Noto Sans Thai" ||
+         languageFace == "Noto Sans Devanagari";
+}
+
+int designedLineHeight(PangoContext* ctx, const TextFormat& f) {
+  using Key = std::tuple<PangoContext*, std::string, double, bool, bool>;
+  static std::map<Key, int> heights;  // a few dozen sizes, for the whole run
+  Key key{ctx, f.font, clampFontSize(f.size), f.bold, f.italic};
+  auto it = heights.find(key);
+  if (it != heights.end()) return it->second;
+  PangoFontDescription* d = fontDescription(f, "");
+  PangoFontMetrics* m = pango_context_get_metrics(ctx, d, pango_language_from_string("en"));
+  int h = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
+  pango_font_metrics_unref(m);
+  pango_font_description_free(d);
+  heights.emplace(key, h);
+  return h;
 }
 
 std::optional<FontChoice> languageOwnFont(const std::string& lang) {

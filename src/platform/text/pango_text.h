@@ -49,4 +49,13 @@ std::string familyList(const std::string& languageFace, const std::string& runFa
 // A new font description (caller frees) for a run of `f`.
 PangoFontDescription* fontDescription(const TextFormat& f, const std::string& languageFace);
 
+// Whether a label of this face keeps the designed family's line height (faces whose marks
+// reach far above or below the line would otherwise push the lines apart).
+bool keepsDesignedLineHeight(const std::string& languageFace);
+
+// The designed family's line height (ascent + descent, Pango units) at `f`'s size, weight and
+// style, measured in `ctx` with English metrics. Pango shapes a sample for every such question,
+// so the answer is kept for the run (it depends on nothing else).
+int designedLineHeight(PangoContext* ctx, const TextFormat& f);
+
 }  // namespace pf::text

@@ -115,6 +115,34 @@ TEST(FontWarmup, HeavyLanguagesSpreadOverTheStepsInsteadOfFillingAFewInARow) {
   EXPECT_EQ(w.lookups()[0].weight(), 1);
 }
 
+TEST(FontWarmup, TheKeptLineHeightIsWhatPangoMeasures) {
+  struct Case {
+    const char* pangoLanguage;
+    double size;
+    bool bold, italic;
+  };
+  const Case cases[] = {{"th", 12, true, false},   {"ar", 31, true, false},
+                        {"hi", 9, false, false},   {"th", 12, false, true},
+                        {"th", 12.5, true, false}, {"en", 0.2, true, false},
+                        {"ar", 5000, false, false}};
+  for (const Case& c : cases)
+    for (bool antialias : {true, false}) {
+      PangoContext* ctx = text::contextFor(c.pangoLanguage, antialias);
+      const TextFormat f = format(c.size, c.bold, c.italic);
+      PangoFontDescription* d = text::fontDescription(f, "");
+      PangoFontMetrics* m = pango_context_get_metrics(ctx, d, pango_language_from_string("en"));
+      const int direct = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
+      pango_font_metrics_unref(m);
+      pango_font_description_free(d);
+      EXPECT_GT(direct, 0);
+      EXPECT_EQ(text::designedLineHeight(ctx, f), direct) << c.pangoLanguage << " " << c.size;
+      EXPECT_EQ(text::designedLineHeight(ctx, f), direct) << "asked again";
+    }
+  EXPECT_TRUE(text::keepsDesignedLineHeight("Noto Sans Thai"));
+  EXPECT_FALSE(text::keepsDesignedLineHeight(""));
+  EXPECT_FALSE(text::keepsDesignedLineHeight("Noto Sans CJK JP"));
+}
+
 struct Measured {
   double width, height;
   int lines;
@@ -127,6 +155,7 @@ Measured measure(const std::string& text, const std::string& lang, double size) 
   TextFormat fmt = format(size, true);
   f->setDefaultTextFormat(fmt);
   f->setLanguage(lang);
+  f->setLabelLineBox(true);  // as the game's labels are: Arabic, Thai and Hindi keep a line box
   f->setBoxSize(220, 200);
   f->setWordWrap(true);
   f->setText(text);
