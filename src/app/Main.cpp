@@ -17,10 +17,12 @@
 #include "canvas/TipBar.h"
 #include "com/lumiroute/LumiRoute.h"
 #include "config/BuildSettings.h"
+#include "localization/LocLanguage.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/log.h"
 #include "platform/media/sound.h"
 #include "platform/runtime.h"
+#include "platform/text/font_warmup.h"
 #include "platform/text/text_field.h"
 #include "privacy/PrivacyPolicy.h"
 
@@ -63,6 +65,25 @@ Main::Main() {
 Main::~Main() {
   if (preloaderTickId_) removeEventListener(preloaderTickId_);
 }
+
+namespace {
+// The shell's texts are set in the designed family, bold, and fitted to their boxes a whole
+// point at a time; these are the sizes the fitting lands on or passes through.
+constexpr int kWarmSizeMin = 8, kWarmSizeMax = 42;
+
+std::unique_ptr<pf::text::FontWarmup> newFontWarmup(int frames) {
+  std::vector<std::string> languages;
+  for (const LanguageRow& row : languageTable()) languages.push_back(textLanguageOf(row.iconLabel));
+  std::vector<pf::TextFormat> formats;
+  for (int size = kWarmSizeMin; size <= kWarmSizeMax; ++size) {
+    pf::TextFormat f;
+    f.bold = true;
+    f.size = size;
+    formats.push_back(f);
+  }
+  return std::make_unique<pf::text::FontWarmup>(languages, formats, frames);
+}
+}  // namespace
 
 template <class F>
 void Main::later(double ms, F fn) {
@@ -129,6 +150,12 @@ void Main::frame1() {
   if (auto* t = pf::findAs<pf::TextField>(this, "bar_content.Loader_txt")) t->setText("");
   if (auto* bar = pf::findByPath(this, "bar_content.loadbar.bar")) bar->setScaleX(0);
   interstitialSkip = 0;
+  // The first switch to a language must not wait for its fonts: they are found while the bar
+  // fills, a share on each of its frames (one frame fewer than it lasts, so that it ends in time).
+  if (!fontWarmup_) {
+    pf::Stage* st = stage();
+    fontWarmup_ = newFontWarmup(int((st ? st->frameRate() : 30) * delaycount) - 1);
+  }
   preloaderActive = true;
   timerPreloader = std::make_unique<pf::Timer>(delaycount * 1000.0, 1);
   timerPreloader->addEventListener(pf::ev::TIMER_COMPLETE, [this](pf::Event&) {
@@ -151,6 +178,7 @@ void Main::preloaderTick() {
     pf::Stage* st = stage();
     totalFrameToLoad = (st ? st->frameRate() : 30) * delaycount;
     frameLoaded += 1;
+    if (fontWarmup_) fontWarmup_->step();
     percentage = frameLoaded / totalFrameToLoad;
     int whole = int(std::floor(percentage * 100));
     if (auto* t = pf::findAs<pf::TextField>(this, "bar_content.Loader_txt"))

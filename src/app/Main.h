@@ -14,6 +14,9 @@
 #include "platform/stage/stage.h"
 #include "platform/time/time.h"
 
+namespace pf::text {
+class FontWarmup;
+}
 class AdMobManager;
 class RatePrompt;
 class LoadingMsg;
@@ -75,6 +78,8 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   // its texts through it (field, key, maximum lines, register, case mode).
   std::shared_ptr<LocalizationGAMETITLE> LOC;
   std::function<void(pf::TextField*, const std::string&, int, bool, const std::string&)> locTx;
+  // The fonts of every language, found during the preloader (kept for the run).
+  const pf::text::FontWarmup* fontWarmup() const { return fontWarmup_.get(); }
 
  private:
   void onAddedToStage();
@@ -117,6 +122,7 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   std::unique_ptr<pf::Timer> timerPreloader;
   std::unique_ptr<pf::Timer> intervalWaitLoadGame;
   pf::ListenerId preloaderTickId_ = 0;
+  std::unique_ptr<pf::text::FontWarmup> fontWarmup_;
   // The interstitial service until it reports that it is initialised.
   std::shared_ptr<pf::InterstitialService> interstitialService_;
 };

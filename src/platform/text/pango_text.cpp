@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,26 @@ PangoFontDescription* fontDescription(const TextFormat& f, const std::string& la
   return d;
 }
 
+bool keepsDesignedLineHeight(const std::string& languageFace) {
+  return languageFace == "Noto Sans Arabic" || languageFace == "Noto Sans Thai" ||
+         languageFace == "Noto Sans Devanagari";
+}
+
+int designedLineHeight(PangoContext* ctx, const TextFormat& f) {
+  using Key = std::tuple<PangoContext*, std::string, double, bool, bool>;
+  static std::map<Key, int> heights;  // a few dozen sizes, for the whole run
+  Key key{ctx, f.font, clampFontSize(f.size), f.bold, f.italic};
+  auto it = heights.find(key);
+  if (it != heights.end()) return it->second;
+  PangoFontDescription* d = fontDescription(f, "");
+  PangoFontMetrics* m = pango_context_get_metrics(ctx, d, pango_language_from_string("en"));
+  int h = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
+  pango_font_metrics_unref(m);
+  pango_font_description_free(d);
+  heights.emplace(key, h);
+  return h;
+}
+
 std::optional<FontChoice> languageOwnFont(const std::string& lang) {
   const std::string norm = normalizeLanguage(lang);
   const std::string p = primarySubtag(norm);
@@ -123,6 +144,12 @@ std::optional<FontChoice> languageOwnFont(const std::string& lang) {
   if (p == "he" || p == "iw") return FontChoice{"Noto Sans Hebrew", "he"};
   if (p == "yi") return FontChoice{"Noto Sans Hebrew", "yi"};
   return std::nullopt;
+}
+
+LanguageFonts languageFonts(const std::string& lang) {
+  auto own = languageOwnFont(lang);
+  if (own) return {own->family, own->pangoLanguage};
+  return {std::string(), fontForLanguage(lang, "").pangoLanguage};
 }
 
 }  // namespace text

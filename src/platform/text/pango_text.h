@@ -34,11 +34,28 @@ double clampFontSize(double size);
 // for languages written well by the designed family.
 std::optional<FontChoice> languageOwnFont(const std::string& lang);
 
+// What a field of language `lang` lays out with: the language's own face (empty when the
+// designed family writes it) and the Pango language of its context.
+struct LanguageFonts {
+  std::string face;
+  std::string pangoLanguage;
+};
+LanguageFonts languageFonts(const std::string& lang);
+
 // The family list Pango gets for a run: the language's own face first (when it has one), then
 // the run's designed family, then Noto Sans as the last resort.
 std::string familyList(const std::string& languageFace, const std::string& runFamily);
 
 // A new font description (caller frees) for a run of `f`.
 PangoFontDescription* fontDescription(const TextFormat& f, const std::string& languageFace);
+
+// Whether a label of this face keeps the designed family's line height (faces whose marks
+// reach far above or below the line would otherwise push the lines apart).
+bool keepsDesignedLineHeight(const std::string& languageFace);
+
+// The designed family's line height (ascent + descent, Pango units) at `f`'s size, weight and
+// style, measured in `ctx` with English metrics. Pango shapes a sample for every such question,
+// so the answer is kept for the run (it depends on nothing else).
+int designedLineHeight(PangoContext* ctx, const TextFormat& f);
 
 }  // namespace pf::text

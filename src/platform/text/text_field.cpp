@@ -330,11 +330,7 @@ PangoLayout* newLayout(const TextField& f, const TextField::Impl& im, PangoConte
   PangoAttrList* attrs = buildAttributes(im.rich, im.languageFace, im.pangoLanguage, ct);
   if (f.labelLineBoxApplies()) {
     // The designed family's line height at this size and weight.
-    PangoFontDescription* d = text::fontDescription(fmt, "");
-    PangoFontMetrics* m = pango_context_get_metrics(ctx, d, pango_language_from_string("en"));
-    int h = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
-    pango_font_metrics_unref(m);
-    pango_font_description_free(d);
+    const int h = text::designedLineHeight(ctx, fmt);
     insertAttr(attrs, pango_attr_line_height_new_absolute(h), 0, G_MAXUINT);
   }
   pango_layout_set_attributes(layout, attrs);
@@ -354,9 +350,9 @@ void TextField::ensureLayout() const {
   Impl& im = *impl_;
   std::string lang = effectiveLanguage();
   if (im.layout && im.layoutValid && lang == im.layoutLang) return;
-  auto own = text::languageOwnFont(lang);
-  im.languageFace = own ? own->family : std::string();
-  im.pangoLanguage = own ? own->pangoLanguage : fontForLanguage(lang, "").pangoLanguage;
+  const text::LanguageFonts lf = text::languageFonts(lang);
+  im.languageFace = lf.face;
+  im.pangoLanguage = lf.pangoLanguage;
   im.layoutLang = lang;
   PangoContext* ctx = text::contextFor(im.pangoLanguage, true);
 
@@ -406,8 +402,7 @@ void TextField::setLabelLineBox(bool v) {
 bool TextField::labelLineBoxApplies() const {
   if (!labelLineBox_) return false;
   auto own = text::languageOwnFont(effectiveLanguage());
-  return own && (own->family == "Noto Sans Arabic" || own->family == "Noto Sans Thai" ||
-                 own->family == "Noto Sans Devanagari");
+  return own && text::keepsDesignedLineHeight(own->family);
 }
 
 double TextField::baselineOffset() const {
