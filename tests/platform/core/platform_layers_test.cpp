@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,10 +89,22 @@ struct Include {
   std::string include;
 };
 
+// The header of a line `#include "name"` (spaces allowed around `#` and after `include`).
+std::optional<std::string> quotedInclude(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return std::nullopt;
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return std::nullopt;
+  size_t end = line.find('"', i + 1);
+  if (end == std::string::npos) return std::nullopt;
+  return line.substr(i + 1, end - i - 1);
+}
+
 std::vector<Include> platformIncludes() {
   fs::path src = fs::path(COLOURING_TEST_DATA).parent_path().parent_path() / "src";
   std::vector<Include> out;
-  const std::regex quoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
   for (const auto& e : fs::recursive_directory_iterator(src / "platform")) {
     if (!e.is_regular_file()) continue;
     auto ext = e.path().extension();
@@ -100,9 +112,8 @@ std::vector<Include> platformIncludes() {
     std::string file = fs::relative(e.path(), src).generic_string();
     std::ifstream in(e.path());
     std::string line;
-    std::smatch m;
     while (std::getline(in, line))
-      if (std::regex_search(line, m, quoted)) out.push_back({file, m[1]});
+      if (auto name = quotedInclude(line)) out.push_back({file, *name});
   }
   return out;
 }
