@@ -46,6 +46,8 @@ Runtime::Runtime(RuntimeOptions opts)
       renderer_(std::make_unique<Renderer>()) {
   previous_ = current;
   current = this;
+  timeHost_ = {&scheduler_, clock_.get()};
+  previousTimeHost_ = setTimeHost(&timeHost_);
   postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
@@ -68,6 +70,7 @@ Runtime::~Runtime() {
   enterFrame_.clear();
   stage_.reset();
   current = previous_;
+  setTimeHost(previousTimeHost_);
 }
 
 Runtime& Runtime::instance() { return *current; }

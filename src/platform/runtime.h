@@ -140,6 +140,8 @@ class Runtime {
   };
   std::vector<EnterFrameEntry> enterFrame_;
   Runtime* previous_ = nullptr;
+  TimeHost timeHost_;
+  const TimeHost* previousTimeHost_ = nullptr;
 };
 
 }  // namespace pf

@@ -50,9 +50,6 @@ struct Climb {
 // the runtime hands in when it starts, which needs runtime.h and runtime.cpp.
 const std::vector<Climb>& remaining() {
   static const std::vector<Climb> c = {
-      {"platform/time/time.cpp", "platform/runtime.h",
-       "timers, delays and tweens take the scheduler and the clock from the runtime; the runtime "
-       "should hand them to time/ when it starts"},
       {"platform/display/display_object.cpp", "platform/runtime.h",
        "\"enterFrame\" listeners register with the runtime's frame loop; the loop should be an "
        "interface that display/ declares"},
