@@ -48,6 +48,7 @@ Runtime::Runtime(RuntimeOptions opts)
   current = this;
   timeHost_ = {&scheduler_, clock_.get()};
   previousTimeHost_ = setTimeHost(&timeHost_);
+  previousFrameHost_ = FrameHost::install(this);
   postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
@@ -71,6 +72,7 @@ Runtime::~Runtime() {
   stage_.reset();
   current = previous_;
   setTimeHost(previousTimeHost_);
+  FrameHost::install(previousFrameHost_);
 }
 
 Runtime& Runtime::instance() { return *current; }

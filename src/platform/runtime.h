@@ -53,7 +53,7 @@ struct RuntimeOptions {
   std::shared_ptr<Clock> clock;  // default: a VirtualClock
 };
 
-class Runtime {
+class Runtime : public FrameHost {
  public:
   explicit Runtime(RuntimeOptions opts = {});
   ~Runtime();
@@ -115,8 +115,8 @@ class Runtime {
   void setLanguage(std::string l) { language_ = std::move(l); }
 
   // Objects with "enterFrame" listeners, which hear it on every frame wherever they are.
-  void registerEnterFrame(EventDispatcher* d, std::weak_ptr<const void> life);
-  void unregisterEnterFrame(EventDispatcher* d);
+  void registerEnterFrame(EventDispatcher* d, std::weak_ptr<const void> life) override;
+  void unregisterEnterFrame(EventDispatcher* d) override;
 
  private:
   void frameTimelines();
@@ -142,6 +142,7 @@ class Runtime {
   Runtime* previous_ = nullptr;
   TimeHost timeHost_;
   const TimeHost* previousTimeHost_ = nullptr;
+  FrameHost* previousFrameHost_ = nullptr;
 };
 
 }  // namespace pf

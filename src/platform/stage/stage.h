@@ -81,6 +81,8 @@ class Stage : public DisplayObjectContainer {
   DisplayObject* hoverTarget() const { return hover_.lock().get(); }
 
  private:
+  Stage* asStage() override { return this; }
+  void keepDamage(const Rect& deviceRect) override { addDamage(deviceRect); }
   Point toStage(double wx, double wy) const;
   DisplayObjectPtr hitPtr(Point p);
   void updateHover(Point p, const DisplayObjectPtr& target);

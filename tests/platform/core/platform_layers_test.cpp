@@ -50,11 +50,6 @@ struct Climb {
 // the runtime hands in when it starts, which needs runtime.h and runtime.cpp.
 const std::vector<Climb>& remaining() {
   static const std::vector<Climb> c = {
-      {"platform/display/display_object.cpp", "platform/runtime.h",
-       "\"enterFrame\" listeners register with the runtime's frame loop; the loop should be an "
-       "interface that display/ declares"},
-      {"platform/display/display_object.cpp", "platform/stage/stage.h",
-       "stage() casts the root to the Stage; the root should answer that itself"},
       {"platform/display/renderer.cpp", "platform/stage/stage.h",
        "the renderer reads the stage's window matrix and quality; it should be handed them"},
       {"platform/text/text_field.cpp", "platform/runtime.h",
