@@ -50,8 +50,6 @@ struct Climb {
 // the runtime hands in when it starts, which needs runtime.h and runtime.cpp.
 const std::vector<Climb>& remaining() {
   static const std::vector<Climb> c = {
-      {"platform/display/renderer.cpp", "platform/stage/stage.h",
-       "the renderer reads the stage's window matrix and quality; it should be handed them"},
       {"platform/text/text_field.cpp", "platform/runtime.h",
        "the text language (fonts per language) is the runtime's; it should be handed to text/"},
       {"platform/net/web.cpp", "platform/runtime.h",
