@@ -7,6 +7,7 @@
 #include "platform/display/renderer.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
+#include "platform/text/text_field.h"
 
 namespace pf {
 
@@ -49,6 +50,7 @@ Runtime::Runtime(RuntimeOptions opts)
   timeHost_ = {&scheduler_, clock_.get()};
   previousTimeHost_ = setTimeHost(&timeHost_);
   previousFrameHost_ = FrameHost::install(this);
+  previousTextLanguage_ = setTextLanguage(&language_);
   postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
@@ -73,6 +75,7 @@ Runtime::~Runtime() {
   current = previous_;
   setTimeHost(previousTimeHost_);
   FrameHost::install(previousFrameHost_);
+  setTextLanguage(previousTextLanguage_);
 }
 
 Runtime& Runtime::instance() { return *current; }

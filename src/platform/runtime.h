@@ -143,6 +143,7 @@ class Runtime : public FrameHost {
   TimeHost timeHost_;
   const TimeHost* previousTimeHost_ = nullptr;
   FrameHost* previousFrameHost_ = nullptr;
+  const std::string* previousTextLanguage_ = nullptr;
 };
 
 }  // namespace pf

@@ -50,8 +50,6 @@ struct Climb {
 // the runtime hands in when it starts, which needs runtime.h and runtime.cpp.
 const std::vector<Climb>& remaining() {
   static const std::vector<Climb> c = {
-      {"platform/text/text_field.cpp", "platform/runtime.h",
-       "the text language (fonts per language) is the runtime's; it should be handed to text/"},
       {"platform/net/web.cpp", "platform/runtime.h",
        "completions go to the runtime's loop and the network signal to its application; the "
        "worker should be handed the post box and the signal"},
