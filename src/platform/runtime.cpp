@@ -6,6 +6,7 @@
 #include "platform/display/clip.h"
 #include "platform/display/renderer.h"
 #include "platform/log.h"
+#include "platform/media/image_decode.h"
 #include "platform/net/web.h"
 #include "platform/text/text_field.h"
 
@@ -51,6 +52,8 @@ Runtime::Runtime(RuntimeOptions opts)
   previousTimeHost_ = setTimeHost(&timeHost_);
   previousFrameHost_ = FrameHost::install(this);
   previousTextLanguage_ = setTextLanguage(&language_);
+  imagePost_ = [this](std::function<void()> fn) { post(std::move(fn)); };
+  previousImagePost_ = setImageLoopPost(&imagePost_);
   postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
@@ -76,6 +79,7 @@ Runtime::~Runtime() {
   setTimeHost(previousTimeHost_);
   FrameHost::install(previousFrameHost_);
   setTextLanguage(previousTextLanguage_);
+  setImageLoopPost(previousImagePost_);
 }
 
 Runtime& Runtime::instance() { return *current; }

@@ -144,6 +144,8 @@ class Runtime : public FrameHost {
   const TimeHost* previousTimeHost_ = nullptr;
   FrameHost* previousFrameHost_ = nullptr;
   const std::string* previousTextLanguage_ = nullptr;
+  std::function<void(std::function<void()>)> imagePost_;
+  const std::function<void(std::function<void()>)>* previousImagePost_ = nullptr;
 };
 
 }  // namespace pf

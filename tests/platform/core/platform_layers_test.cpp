@@ -53,8 +53,6 @@ const std::vector<Climb>& remaining() {
       {"platform/net/web.cpp", "platform/runtime.h",
        "completions go to the runtime's loop and the network signal to its application; the "
        "worker should be handed the post box and the signal"},
-      {"platform/media/image_decode.cpp", "platform/runtime.h",
-       "decoded images are posted to the runtime's loop; the loader should be handed the post box"},
       {"platform/media/silent_sound.cpp", "platform/runtime.h",
        "silent channels end on the runtime's scheduler and clock; they should be handed those"},
       {"platform/extensions/admob_desktop.cpp", "platform/runtime.h",
