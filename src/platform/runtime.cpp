@@ -6,7 +6,9 @@
 #include "platform/display/clip.h"
 #include "platform/display/renderer.h"
 #include "platform/log.h"
+#include "platform/media/image_decode.h"
 #include "platform/net/web.h"
+#include "platform/text/text_field.h"
 
 namespace pf {
 
@@ -46,6 +48,12 @@ Runtime::Runtime(RuntimeOptions opts)
       renderer_(std::make_unique<Renderer>()) {
   previous_ = current;
   current = this;
+  timeHost_ = {&scheduler_, clock_.get()};
+  previousTimeHost_ = setTimeHost(&timeHost_);
+  previousFrameHost_ = FrameHost::install(this);
+  previousTextLanguage_ = setTextLanguage(&language_);
+  imagePost_ = [this](std::function<void()> fn) { post(std::move(fn)); };
+  previousImagePost_ = setImageLoopPost(&imagePost_);
   postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
@@ -68,6 +76,10 @@ Runtime::~Runtime() {
   enterFrame_.clear();
   stage_.reset();
   current = previous_;
+  setTimeHost(previousTimeHost_);
+  FrameHost::install(previousFrameHost_);
+  setTextLanguage(previousTextLanguage_);
+  setImageLoopPost(previousImagePost_);
 }
 
 Runtime& Runtime::instance() { return *current; }

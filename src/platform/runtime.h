@@ -53,7 +53,7 @@ struct RuntimeOptions {
   std::shared_ptr<Clock> clock;  // default: a VirtualClock
 };
 
-class Runtime {
+class Runtime : public FrameHost {
  public:
   explicit Runtime(RuntimeOptions opts = {});
   ~Runtime();
@@ -115,8 +115,8 @@ class Runtime {
   void setLanguage(std::string l) { language_ = std::move(l); }
 
   // Objects with "enterFrame" listeners, which hear it on every frame wherever they are.
-  void registerEnterFrame(EventDispatcher* d, std::weak_ptr<const void> life);
-  void unregisterEnterFrame(EventDispatcher* d);
+  void registerEnterFrame(EventDispatcher* d, std::weak_ptr<const void> life) override;
+  void unregisterEnterFrame(EventDispatcher* d) override;
 
  private:
   void frameTimelines();
@@ -140,6 +140,12 @@ class Runtime {
   };
   std::vector<EnterFrameEntry> enterFrame_;
   Runtime* previous_ = nullptr;
+  TimeHost timeHost_;
+  const TimeHost* previousTimeHost_ = nullptr;
+  FrameHost* previousFrameHost_ = nullptr;
+  const std::string* previousTextLanguage_ = nullptr;
+  std::function<void(std::function<void()>)> imagePost_;
+  const std::function<void(std::function<void()>)>* previousImagePost_ = nullptr;
 };
 
 }  // namespace pf

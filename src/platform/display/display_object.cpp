@@ -6,16 +6,27 @@
 
 #include "platform/display/graphics.h"
 #include "platform/display/renderer.h"
-#include "platform/runtime.h"
-#include "platform/stage/stage.h"
+#include "platform/time/time.h"
 
 namespace pf {
+
+namespace {
+FrameHost* currentFrameHost = nullptr;
+}
+
+FrameHost* FrameHost::install(FrameHost* host) {
+  FrameHost* before = currentFrameHost;
+  currentFrameHost = host;
+  return before;
+}
+
+FrameHost* FrameHost::installed() { return currentFrameHost; }
 
 DisplayObject::DisplayObject() = default;
 
 DisplayObject::~DisplayObject() {
   Renderer::dropLayer(*this);
-  if (Runtime::exists()) Runtime::instance().unregisterEnterFrame(this);
+  if (currentFrameHost) currentFrameHost->unregisterEnterFrame(this);
   Tween::killTweensOf(this);
 }
 
@@ -136,7 +147,7 @@ void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& m) {
   markDirty();
 }
 
-Stage* DisplayObject::stage() const { return dynamic_cast<Stage*>(root()); }
+Stage* DisplayObject::stage() const { return root()->asStage(); }
 
 DisplayObject* DisplayObject::root() const {
   const DisplayObject* o = this;
@@ -152,11 +163,11 @@ std::shared_ptr<const void> DisplayObject::retainForDispatch() const {
 }
 
 void DisplayObject::listenersChanged(const std::string& type, bool has) {
-  if (type != ev::ENTER_FRAME || !Runtime::exists()) return;
+  if (type != ev::ENTER_FRAME || !currentFrameHost) return;
   if (has)
-    Runtime::instance().registerEnterFrame(this, weak_from_this());
+    currentFrameHost->registerEnterFrame(this, weak_from_this());
   else
-    Runtime::instance().unregisterEnterFrame(this);
+    currentFrameHost->unregisterEnterFrame(this);
 }
 
 Matrix DisplayObject::concatenatedMatrix() const {
@@ -243,10 +254,6 @@ DisplayObjectContainer::~DisplayObjectContainer() {
   for (auto& c : children_) c->setParent(nullptr);
 }
 
-namespace {
-void damageDrawn(Stage* stage, DisplayObject* o);
-}
-
 DisplayObject* DisplayObjectContainer::addChild(DisplayObjectPtr child) {
   return addChildAt(std::move(child), numChildren());
 }
@@ -290,7 +297,8 @@ DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
   // Listeners may have moved things around; find the child again.
   int now = getChildIndex(child.get());
   if (now < 0) return child;
-  if (st) damageDrawn(st, child.get());
+  // A removed subtree leaves behind what it covered when last drawn.
+  if (st) root()->keepDamage(Renderer::drawnBoundsOf(*child));
   children_.erase(children_.begin() + now);
   child->setParent(nullptr);
   for (DisplayObject* o = this; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
@@ -465,13 +473,6 @@ DisplayObject* findByPath(DisplayObject* from, const std::string& path) {
   }
   return o;
 }
-
-namespace {
-void damageDrawn(Stage* stage, DisplayObject* o) {
-  // A removed subtree leaves behind what it covered when last drawn.
-  stage->addDamage(Renderer::drawnBoundsOf(*o));
-}
-}  // namespace
 
 // ---------------------------------------------------------------- sprites
 

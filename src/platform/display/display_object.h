@@ -48,6 +48,18 @@ struct RenderContext {
 // A subtree's cached drawing (renderer bookkeeping; see renderer.cpp).
 struct LayerCache;
 
+// The frame loop that "enterFrame" listeners register with, on the display list or not. The
+// runtime installs its loop when it starts and puts the previous one back when it ends.
+class FrameHost {
+ public:
+  virtual ~FrameHost() = default;
+  virtual void registerEnterFrame(EventDispatcher* d, std::weak_ptr<const void> life) = 0;
+  virtual void unregisterEnterFrame(EventDispatcher* d) = 0;
+  // Installs `host` (may be null) and returns the one it replaces.
+  static FrameHost* install(FrameHost* host);
+  static FrameHost* installed();
+};
+
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
  public:
   DisplayObject();
@@ -156,6 +168,10 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   friend struct LayerAccess;
   friend void renderObject(RenderContext&, const DisplayObject&, const Matrix&, const Rect*, bool);
   friend class Stage;
+  // Asked of the root: whether it is the stage, and to keep the damage that a subtree leaving
+  // it leaves behind. The stage answers both; other roots are no stage and keep nothing.
+  virtual Stage* asStage() { return nullptr; }
+  virtual void keepDamage(const Rect&) {}
   void setParent(DisplayObjectContainer* p) { parent_ = p; }
   void propagateChildDirty();
 

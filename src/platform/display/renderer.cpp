@@ -9,7 +9,6 @@
 
 #include "platform/display/bitmap.h"
 #include "platform/display/graphics.h"
-#include "platform/stage/stage.h"
 
 namespace pf {
 
@@ -247,12 +246,12 @@ struct LayerAccess {
   // A pass with nothing to paint makes the layer of one queued subtree that is still as it
   // was queued, on `stage` and shown (one drawing of a subtree: such a pass stays well within
   // a frame, and the frames that follow a change are not made to pay for the next ones).
-  static void buildQueued(const Stage& stage) {
+  static void buildQueued(const DisplayObject& root) {
     while (!g_queued.empty()) {
       Queued q = std::move(g_queued.front());
       g_queued.erase(g_queued.begin());
       auto o = q.obj.lock();
-      if (!o || o->layer_ || o->cleanSince_ != q.cleanSince || o->stage() != &stage) continue;
+      if (!o || o->layer_ || o->cleanSince_ != q.cleanSince || o->root() != &root) continue;
       bool shown = true;
       for (const DisplayObject* p = o.get(); p && shown; p = p->parent()) shown = p->visible();
       if (!shown) continue;
@@ -368,7 +367,7 @@ Rect Renderer::drawnBoundsOf(const DisplayObject& o) {
 // an ancestor's transform or content changed, so bounds are recomputed even where nothing is
 // dirty; `covered`: an ancestor already damaged its whole old and new area.
 struct RendererAccess {
-  static void run(Stage& stage, DisplayObject& o, const Matrix& parentDev, bool recompute,
+  static void run(RenderWindow& stage, DisplayObject& o, const Matrix& parentDev, bool recompute,
                   bool covered) {
     bool dirty = o.selfDirty_ || recompute || !o.everDrawn_;
     std::optional<Rect> area = std::exchange(o.areaDirty_, std::nullopt);
@@ -464,20 +463,21 @@ void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix&
 
 }  // namespace
 
-const std::vector<Rect>& Renderer::render(Stage& stage) {
+const std::vector<Rect>& Renderer::render(RenderWindow& stage) {
+  DisplayObjectContainer& root = stage.renderRoot();
   ensureSurface(stage.windowWidth(), stage.windowHeight());
   ++g_pass;
   g_window = {0, 0, double(w_), double(h_)};
   if (g_pass % 64 == 0) LayerAccess::sweep();
   Matrix win = stage.windowMatrix();
   // The stage itself is the root; its own matrix is the identity.
-  RendererAccess::run(stage, stage, win, fullNext_, fullNext_);
+  RendererAccess::run(stage, root, win, fullNext_, fullNext_);
   if (fullNext_) stage.damageAll();
   fullNext_ = false;
   w_rects_ = stage.pendingDamage();
   stage.clearDamage();
   if (w_rects_.empty()) {
-    if (layers_) LayerAccess::buildQueued(stage);
+    if (layers_) LayerAccess::buildQueued(root);
     return w_rects_;
   }
 
@@ -500,7 +500,7 @@ const std::vector<Rect>& Renderer::render(Stage& stage) {
     rc.quality = stage.quality();
     rc.startAt = startAt;
     rc.useLayers = layers_;
-    renderObject(rc, stage, win, &r, false);
+    renderObject(rc, root, win, &r, false);
     cairo_restore(cr);
   };
   for (const Rect& r : w_rects_) {
@@ -508,7 +508,7 @@ const std::vector<Rect>& Renderer::render(Stage& stage) {
     // it needs drawing: paint the covered part from that bitmap up and the rest as usual.
     Occluder occ;
     Rect full{0, 0, double(w_), double(h_)};
-    findOccluder(stage, win, win, r, full, false, occ);
+    findOccluder(root, win, win, r, full, false, occ);
     if (!occ.obj) {
       paint(r, nullptr);
       continue;
@@ -533,7 +533,7 @@ const std::vector<Rect>& Renderer::render(Stage& stage) {
   return w_rects_;
 }
 
-const std::vector<Rect>& Renderer::renderFull(Stage& stage) {
+const std::vector<Rect>& Renderer::renderFull(RenderWindow& stage) {
   fullNext_ = true;
   return render(stage);
 }

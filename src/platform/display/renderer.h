@@ -11,7 +11,23 @@ struct _cairo_surface;
 
 namespace pf {
 
-class Stage;
+// What the renderer draws into a window: the root of a tree, the window's size, the matrix from
+// the root's units to window pixels, the quality and the background, and the damage it keeps
+// between drawings. The stage is one; the renderer knows it only by this.
+class RenderWindow {
+ public:
+  virtual ~RenderWindow() = default;
+  virtual DisplayObjectContainer& renderRoot() = 0;
+  virtual int windowWidth() const = 0;
+  virtual int windowHeight() const = 0;
+  virtual Matrix windowMatrix() const = 0;
+  virtual Quality quality() const = 0;
+  virtual uint32_t backgroundColor() const = 0;
+  virtual void addDamage(const Rect& deviceRect) = 0;
+  virtual void damageAll() = 0;
+  virtual const std::vector<Rect>& pendingDamage() const = 0;
+  virtual void clearDamage() = 0;
+};
 
 // A subtree drawn once into window pixels, composited while nothing in it changes and it is
 // shown at the same device matrix, inherited colour transform and quality.
@@ -37,9 +53,9 @@ class Renderer {
 
   // Repaints what changed on `stage` since the last call (everything the first time or after
   // a resize). Returns the window areas painted; empty for an idle frame.
-  const std::vector<Rect>& render(Stage& stage);
+  const std::vector<Rect>& render(RenderWindow& stage);
   // Repaints everything.
-  const std::vector<Rect>& renderFull(Stage& stage);
+  const std::vector<Rect>& renderFull(RenderWindow& stage);
 
   int width() const { return w_; }
   int height() const { return h_; }

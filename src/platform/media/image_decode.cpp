@@ -12,7 +12,6 @@
 
 #include "platform/log.h"
 #include "platform/net/web.h"
-#include "platform/runtime.h"
 
 namespace pf {
 namespace {
@@ -213,6 +212,16 @@ void finishDecode(const std::string& bytes, const ImageLimits& limits,
 
 }  // namespace
 
+namespace {
+const LoopPost* loopPost = nullptr;
+}
+
+const LoopPost* setImageLoopPost(const LoopPost* post) {
+  const LoopPost* before = loopPost;
+  loopPost = post;
+  return before;
+}
+
 void ImageLoader::loadBytes(std::string bytes, Done done, Failed failed, ImageLimits limits) {
   cancel();
   state_->busy = true;
@@ -225,8 +234,8 @@ void ImageLoader::loadBytes(std::string bytes, Done done, Failed failed, ImageLi
     s->busy = false;
     finishDecode(bytes, limits, done, failed, "bytes");
   };
-  if (Runtime::exists())
-    Runtime::instance().post(std::move(work));
+  if (loopPost)
+    (*loopPost)(std::move(work));
   else
     work();
 }

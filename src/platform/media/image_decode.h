@@ -43,4 +43,10 @@ class ImageLoader {
   std::shared_ptr<State> state_;
 };
 
+// Queues work for the loop's next turn. The runtime installs its own when it starts and puts
+// the previous one back when it ends; without one, loaded bytes are decoded at once.
+using LoopPost = std::function<void(std::function<void()>)>;
+// Installs `post` (may be null) and returns the one it replaces.
+const LoopPost* setImageLoopPost(const LoopPost* post);
+
 }  // namespace pf

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "platform/display/display_object.h"
+#include "platform/display/renderer.h"
 
 namespace pf {
 
 enum class ScaleMode { ExactFit, NoScale, ShowAll };
 enum class CursorShape { Arrow, Hand };
 
-class Stage : public DisplayObjectContainer {
+class Stage : public DisplayObjectContainer, public RenderWindow {
  public:
   Stage(int authoredWidth = 1024, int authoredHeight = 768);
   ~Stage() override;
@@ -21,15 +22,15 @@ class Stage : public DisplayObjectContainer {
   // Authored size in stage units; the window size in device pixels.
   int stageWidth() const { return stageW_; }
   int stageHeight() const { return stageH_; }
-  int windowWidth() const { return winW_; }
-  int windowHeight() const { return winH_; }
+  int windowWidth() const override { return winW_; }
+  int windowHeight() const override { return winH_; }
   void setWindowSize(int w, int h);
   // Stage units -> window pixels (the exact-fit stretch: each axis scaled on its own).
-  Matrix windowMatrix() const;
+  Matrix windowMatrix() const override;
 
   double frameRate() const { return frameRate_; }
   void setFrameRate(double fps) { frameRate_ = fps; }
-  Quality quality() const { return quality_; }
+  Quality quality() const override { return quality_; }
   void setQuality(Quality q);
   ScaleMode scaleMode() const { return scaleMode_; }
   void setScaleMode(ScaleMode m);
@@ -37,14 +38,14 @@ class Stage : public DisplayObjectContainer {
   void setAlignTopLeft(bool v) { alignTopLeft_ = v; }
   bool fullScreen() const { return fullScreen_; }
   void setFullScreen(bool v) { fullScreen_ = v; }
-  uint32_t backgroundColor() const { return background_; }
+  uint32_t backgroundColor() const override { return background_; }
   void setBackgroundColor(uint32_t rgb);
 
   // --- damage (device pixels) collected for the next frame
-  void addDamage(const Rect& deviceRect);
-  void damageAll();
-  const std::vector<Rect>& pendingDamage() const { return damage_; }
-  void clearDamage() { damage_.clear(); }
+  void addDamage(const Rect& deviceRect) override;
+  void damageAll() override;
+  const std::vector<Rect>& pendingDamage() const override { return damage_; }
+  void clearDamage() override { damage_.clear(); }
 
   // --- pointer input, in window pixels (backends) or stage units (the *Stage variants)
   void pointerDown(double wx, double wy, int touchId = 0);
@@ -81,6 +82,9 @@ class Stage : public DisplayObjectContainer {
   DisplayObject* hoverTarget() const { return hover_.lock().get(); }
 
  private:
+  Stage* asStage() override { return this; }
+  void keepDamage(const Rect& deviceRect) override { addDamage(deviceRect); }
+  DisplayObjectContainer& renderRoot() override { return *this; }
   Point toStage(double wx, double wy) const;
   DisplayObjectPtr hitPtr(Point p);
   void updateHover(Point p, const DisplayObjectPtr& target);

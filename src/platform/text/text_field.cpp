@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "platform/log.h"
-#include "platform/runtime.h"
+#include "platform/stage/stage.h"
 #include "platform/text/pango_text.h"
 #include "platform/text/rich_text.h"
 
@@ -311,9 +311,19 @@ void TextField::contentChanged(bool logProblems) {
 
 // ------------------------------------------------------------------ layout
 
+namespace {
+const std::string* textLanguage = nullptr;
+}
+
+const std::string* setTextLanguage(const std::string* language) {
+  const std::string* before = textLanguage;
+  textLanguage = language;
+  return before;
+}
+
 std::string TextField::effectiveLanguage() const {
   if (!language_.empty()) return language_;
-  if (Runtime::exists()) return Runtime::instance().language();
+  if (textLanguage) return *textLanguage;
   return "en";
 }
 

@@ -172,4 +172,8 @@ struct FontChoice {
 };
 FontChoice fontForLanguage(const std::string& lang, const std::string& designedFamily);
 
+// The language of the fields that name none (the runtime's, which it installs when it starts
+// and puts back when it ends); without one it is "en". Returns the one it replaces.
+const std::string* setTextLanguage(const std::string* language);
+
 }  // namespace pf

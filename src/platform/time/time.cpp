@@ -2,9 +2,19 @@
 
 #include <algorithm>
 
-#include "platform/runtime.h"
-
 namespace pf {
+
+namespace {
+const TimeHost* currentHost = nullptr;
+}
+
+const TimeHost* setTimeHost(const TimeHost* host) {
+  const TimeHost* before = currentHost;
+  currentHost = host;
+  return before;
+}
+
+const TimeHost* timeHost() { return currentHost; }
 
 // ---------------------------------------------------------------- Scheduler
 
@@ -56,8 +66,8 @@ void Timer::start() {
 }
 
 void Timer::schedule() {
-  auto& rt = Runtime::instance();
-  task_ = rt.scheduler().callAt(rt.now() + std::max(0.0, delay_), [this] {
+  const TimeHost& host = *currentHost;
+  task_ = host.scheduler->callAt(host.clock->nowMs() + std::max(0.0, delay_), [this] {
     task_ = 0;
     ++count_;
     bool last = repeat_ > 0 && count_ >= repeat_;
@@ -72,7 +82,7 @@ void Timer::schedule() {
 void Timer::stop() {
   ++generation_;
   if (!task_) return;
-  if (Runtime::exists()) Runtime::instance().scheduler().cancel(task_);
+  if (currentHost) currentHost->scheduler->cancel(task_);
   task_ = 0;
 }
 
@@ -82,15 +92,15 @@ void Timer::reset() {
 }
 
 TimeoutId setTimeout(std::function<void()> fn, double ms) {
-  auto& rt = Runtime::instance();
-  return rt.scheduler().callAt(rt.now() + std::max(0.0, ms), std::move(fn));
+  const TimeHost& host = *currentHost;
+  return host.scheduler->callAt(host.clock->nowMs() + std::max(0.0, ms), std::move(fn));
 }
 
 void clearTimeout(TimeoutId id) {
-  if (Runtime::exists()) Runtime::instance().scheduler().cancel(id);
+  if (currentHost) currentHost->scheduler->cancel(id);
 }
 
-double getTimer() { return Runtime::exists() ? Runtime::instance().now() : 0; }
+double getTimer() { return currentHost ? currentHost->clock->nowMs() : 0; }
 
 // ---------------------------------------------------------------- Tween
 

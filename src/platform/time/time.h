@@ -89,6 +89,17 @@ class Timer : public EventDispatcher {
   uint64_t generation_ = 0;  // grows with every stop and reset
 };
 
+// The loop that timers and timeouts run on: its scheduler and its clock. The runtime installs
+// its own when it starts and puts the previous one back when it ends (runtimes nest in tests);
+// without one, getTimer() answers 0 and stopping a timer does nothing.
+struct TimeHost {
+  Scheduler* scheduler = nullptr;
+  Clock* clock = nullptr;
+};
+// Installs `host` (may be null) and returns the one it replaces.
+const TimeHost* setTimeHost(const TimeHost* host);
+const TimeHost* timeHost();
+
 using TimeoutId = uint64_t;
 // Runs `fn` once after `ms` milliseconds of the runtime's clock.
 TimeoutId setTimeout(std::function<void()> fn, double ms);

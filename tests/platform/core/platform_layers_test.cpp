@@ -50,23 +50,9 @@ struct Climb {
 // the runtime hands in when it starts, which needs runtime.h and runtime.cpp.
 const std::vector<Climb>& remaining() {
   static const std::vector<Climb> c = {
-      {"platform/time/time.cpp", "platform/runtime.h",
-       "timers, delays and tweens take the scheduler and the clock from the runtime; the runtime "
-       "should hand them to time/ when it starts"},
-      {"platform/display/display_object.cpp", "platform/runtime.h",
-       "\"enterFrame\" listeners register with the runtime's frame loop; the loop should be an "
-       "interface that display/ declares"},
-      {"platform/display/display_object.cpp", "platform/stage/stage.h",
-       "stage() casts the root to the Stage; the root should answer that itself"},
-      {"platform/display/renderer.cpp", "platform/stage/stage.h",
-       "the renderer reads the stage's window matrix and quality; it should be handed them"},
-      {"platform/text/text_field.cpp", "platform/runtime.h",
-       "the text language (fonts per language) is the runtime's; it should be handed to text/"},
       {"platform/net/web.cpp", "platform/runtime.h",
        "completions go to the runtime's loop and the network signal to its application; the "
        "worker should be handed the post box and the signal"},
-      {"platform/media/image_decode.cpp", "platform/runtime.h",
-       "decoded images are posted to the runtime's loop; the loader should be handed the post box"},
       {"platform/media/silent_sound.cpp", "platform/runtime.h",
        "silent channels end on the runtime's scheduler and clock; they should be handed those"},
       {"platform/extensions/admob_desktop.cpp", "platform/runtime.h",
