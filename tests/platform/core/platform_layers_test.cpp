@@ -58,8 +58,6 @@ const std::vector<Climb>& remaining() {
       {"platform/extensions/admob_desktop.cpp", "platform/runtime.h",
        "the desktop stand-in draws its banner on the runtime's stage; it should be handed the "
        "stage"},
-      {"platform/extensions/interstitial_desktop.cpp", "platform/runtime.h",
-       "the desktop stand-in covers the runtime's stage; it should be handed the stage"},
       {"platform/extensions/rate_prompt_desktop.cpp", "platform/runtime.h",
        "the desktop prompt draws on the runtime's stage and posts its answer to the loop; it "
        "should be handed both"},
