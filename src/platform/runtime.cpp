@@ -5,6 +5,7 @@
 
 #include "platform/display/clip.h"
 #include "platform/display/renderer.h"
+#include "platform/extensions/ads_desktop.h"
 #include "platform/log.h"
 #include "platform/media/image_decode.h"
 #include "platform/net/web.h"
@@ -54,6 +55,7 @@ Runtime::Runtime(RuntimeOptions opts)
   previousTextLanguage_ = setTextLanguage(&language_);
   imagePost_ = [this](std::function<void()> fn) { post(std::move(fn)); };
   previousImagePost_ = setImageLoopPost(&imagePost_);
+  previousBannerStage_ = setDesktopBannerStage(stage_.get());
   postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
@@ -80,6 +82,7 @@ Runtime::~Runtime() {
   FrameHost::install(previousFrameHost_);
   setTextLanguage(previousTextLanguage_);
   setImageLoopPost(previousImagePost_);
+  setDesktopBannerStage(previousBannerStage_);
 }
 
 Runtime& Runtime::instance() { return *current; }

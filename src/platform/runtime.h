@@ -146,6 +146,7 @@ class Runtime : public FrameHost {
   const std::string* previousTextLanguage_ = nullptr;
   std::function<void(std::function<void()>)> imagePost_;
   const std::function<void(std::function<void()>)>* previousImagePost_ = nullptr;
+  Stage* previousBannerStage_ = nullptr;
 };
 
 }  // namespace pf

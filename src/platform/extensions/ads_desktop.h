@@ -33,6 +33,11 @@ inline constexpr double kStandInAnswerMs = 600;
 // (`alive` has expired) or there is no runtime to wait on.
 void answerLater(std::weak_ptr<bool> alive, std::function<void()> fn);
 
+class Stage;
+// The stage the desktop banner is drawn on: the runtime's, which it installs when it starts and
+// puts back when it ends. Returns the one it replaces.
+Stage* setDesktopBannerStage(Stage* stage);
+
 // The flags of the last request any stand-in sent (both false before the first).
 AdRequestFlags lastStandInRequestFlags();
 bool standInRequestMade();
