@@ -56,6 +56,9 @@ Runtime::Runtime(RuntimeOptions opts)
   imagePost_ = [this](std::function<void()> fn) { post(std::move(fn)); };
   previousImagePost_ = setImageLoopPost(&imagePost_);
   previousBannerStage_ = setDesktopBannerStage(stage_.get());
+  promptHost_.stage = stage_.get();
+  promptHost_.post = [this](std::function<void()> fn) { post(std::move(fn)); };
+  previousPromptHost_ = setDesktopPromptHost(&promptHost_);
   postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
@@ -83,6 +86,7 @@ Runtime::~Runtime() {
   setTextLanguage(previousTextLanguage_);
   setImageLoopPost(previousImagePost_);
   setDesktopBannerStage(previousBannerStage_);
+  setDesktopPromptHost(previousPromptHost_);
 }
 
 Runtime& Runtime::instance() { return *current; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/events/event.h"
+#include "platform/extensions/rate_prompt_desktop.h"
 #include "platform/stage/stage.h"
 #include "platform/time/time.h"
 
@@ -147,6 +148,8 @@ class Runtime : public FrameHost {
   std::function<void(std::function<void()>)> imagePost_;
   const std::function<void(std::function<void()>)>* previousImagePost_ = nullptr;
   Stage* previousBannerStage_ = nullptr;
+  DesktopPromptHost promptHost_;
+  const DesktopPromptHost* previousPromptHost_ = nullptr;
 };
 
 }  // namespace pf
