@@ -59,6 +59,12 @@ Runtime::Runtime(RuntimeOptions opts)
   promptHost_.stage = stage_.get();
   promptHost_.post = [this](std::function<void()> fn) { post(std::move(fn)); };
   previousPromptHost_ = setDesktopPromptHost(&promptHost_);
+  advertHost_.stage = stage_.get();
+  advertHost_.leaveAndReturn = [this] {
+    app_.signalDeactivate();
+    app_.signalActivate();
+  };
+  previousAdvertHost_ = setTestAdvertHost(&advertHost_);
   postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
@@ -87,6 +93,7 @@ Runtime::~Runtime() {
   setImageLoopPost(previousImagePost_);
   setDesktopBannerStage(previousBannerStage_);
   setDesktopPromptHost(previousPromptHost_);
+  setTestAdvertHost(previousAdvertHost_);
 }
 
 Runtime& Runtime::instance() { return *current; }

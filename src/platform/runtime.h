@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/events/event.h"
+#include "platform/extensions/ads_desktop.h"
 #include "platform/extensions/rate_prompt_desktop.h"
 #include "platform/stage/stage.h"
 #include "platform/time/time.h"
@@ -150,6 +151,8 @@ class Runtime : public FrameHost {
   Stage* previousBannerStage_ = nullptr;
   DesktopPromptHost promptHost_;
   const DesktopPromptHost* previousPromptHost_ = nullptr;
+  TestAdvertHost advertHost_;
+  const TestAdvertHost* previousAdvertHost_ = nullptr;
 };
 
 }  // namespace pf

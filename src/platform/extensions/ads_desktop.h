@@ -43,6 +43,17 @@ AdRequestFlags lastStandInRequestFlags();
 bool standInRequestMade();
 void recordStandInRequest(const AdRequestFlags& flags);
 
+// What the test advert needs of the runtime: the stage it covers, and the player's leaving the
+// game and coming back (the application's "deactivate" then "activate"). The runtime installs
+// its own when it starts and puts the previous one back when it ends; without one the advert
+// does nothing.
+struct TestAdvertHost {
+  Stage* stage = nullptr;
+  std::function<void()> leaveAndReturn;
+};
+// Installs `host` (may be null) and returns the one it replaces.
+const TestAdvertHost* setTestAdvertHost(const TestAdvertHost* host);
+
 // The full-screen test advert. One at a time; it stays the topmost child of the stage while it
 // is up, takes every tap, and keeps keys from the game (the back key closes it, as on a phone).
 class TestAdvert {

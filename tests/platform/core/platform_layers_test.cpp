@@ -55,9 +55,6 @@ const std::vector<Climb>& remaining() {
        "worker should be handed the post box and the signal"},
       {"platform/media/silent_sound.cpp", "platform/runtime.h",
        "silent channels end on the runtime's scheduler and clock; they should be handed those"},
-      {"platform/extensions/test_advert.cpp", "platform/runtime.h",
-       "the test advert covers the runtime's stage and listens to its application; it should be "
-       "handed both"},
   };
   return c;
 }
