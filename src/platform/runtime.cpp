@@ -5,6 +5,7 @@
 
 #include "platform/display/clip.h"
 #include "platform/display/renderer.h"
+#include "platform/extensions/ads_desktop.h"
 #include "platform/log.h"
 #include "platform/media/image_decode.h"
 #include "platform/net/web.h"
@@ -54,6 +55,16 @@ Runtime::Runtime(RuntimeOptions opts)
   previousTextLanguage_ = setTextLanguage(&language_);
   imagePost_ = [this](std::function<void()> fn) { post(std::move(fn)); };
   previousImagePost_ = setImageLoopPost(&imagePost_);
+  previousBannerStage_ = setDesktopBannerStage(stage_.get());
+  promptHost_.stage = stage_.get();
+  promptHost_.post = [this](std::function<void()> fn) { post(std::move(fn)); };
+  previousPromptHost_ = setDesktopPromptHost(&promptHost_);
+  advertHost_.stage = stage_.get();
+  advertHost_.leaveAndReturn = [this] {
+    app_.signalDeactivate();
+    app_.signalActivate();
+  };
+  previousAdvertHost_ = setTestAdvertHost(&advertHost_);
   postBox_->runtime_ = this;
   stage_->setFrameRate(opts.frameRate);
   stage_->setWindowSize(opts.windowWidth, opts.windowHeight);
@@ -80,6 +91,9 @@ Runtime::~Runtime() {
   FrameHost::install(previousFrameHost_);
   setTextLanguage(previousTextLanguage_);
   setImageLoopPost(previousImagePost_);
+  setDesktopBannerStage(previousBannerStage_);
+  setDesktopPromptHost(previousPromptHost_);
+  setTestAdvertHost(previousAdvertHost_);
 }
 
 Runtime& Runtime::instance() { return *current; }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/events/event.h"
+#include "platform/extensions/ads_desktop.h"
+#include "platform/extensions/rate_prompt_desktop.h"
 #include "platform/stage/stage.h"
 #include "platform/time/time.h"
 
@@ -146,6 +148,11 @@ class Runtime : public FrameHost {
   const std::string* previousTextLanguage_ = nullptr;
   std::function<void(std::function<void()>)> imagePost_;
   const std::function<void(std::function<void()>)>* previousImagePost_ = nullptr;
+  Stage* previousBannerStage_ = nullptr;
+  DesktopPromptHost promptHost_;
+  const DesktopPromptHost* previousPromptHost_ = nullptr;
+  TestAdvertHost advertHost_;
+  const TestAdvertHost* previousAdvertHost_ = nullptr;
 };
 
 }  // namespace pf

@@ -9,10 +9,21 @@
 #include "platform/extensions/ads_desktop.h"
 #include "platform/extensions/interstitial_service.h"
 #include "platform/log.h"
-#include "platform/runtime.h"
+#include "platform/stage/stage.h"
 #include "platform/text/text_field.h"
+#include "platform/time/time.h"
 
 namespace pf {
+
+namespace {
+Stage* bannerStage = nullptr;
+}
+
+Stage* setDesktopBannerStage(Stage* stage) {
+  Stage* before = bannerStage;
+  bannerStage = stage;
+  return before;
+}
 
 nlohmann::json AdNetwork::call(const std::string& name, const nlohmann::json& args) {
   auto text = [&](const char* k) { return args.value(k, std::string()); };
@@ -143,7 +154,7 @@ class DesktopAdNetwork : public AdNetwork {
 
   void putBannerUp(BannerType type, VerticalAlign side) {
     takeBannerDown();
-    Stage& stage = Runtime::instance().stage();
+    Stage& stage = *bannerStage;
     auto [pw, ph] = bannerPixels(type, stage.windowWidth());
     double sx = double(stage.stageWidth()) / std::max(1, stage.windowWidth());
     double sy = double(stage.stageHeight()) / std::max(1, stage.windowHeight());
@@ -206,7 +217,7 @@ void recordStandInRequest(const AdRequestFlags& flags) {
 }
 
 void answerLater(std::weak_ptr<bool> alive, std::function<void()> fn) {
-  if (!Runtime::exists()) return;
+  if (!timeHost()) return;
   setTimeout(
       [alive = std::move(alive), fn = std::move(fn)] {
         if (alive.lock()) fn();

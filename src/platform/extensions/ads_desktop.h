@@ -33,10 +33,26 @@ inline constexpr double kStandInAnswerMs = 600;
 // (`alive` has expired) or there is no runtime to wait on.
 void answerLater(std::weak_ptr<bool> alive, std::function<void()> fn);
 
+class Stage;
+// The stage the desktop banner is drawn on: the runtime's, which it installs when it starts and
+// puts back when it ends. Returns the one it replaces.
+Stage* setDesktopBannerStage(Stage* stage);
+
 // The flags of the last request any stand-in sent (both false before the first).
 AdRequestFlags lastStandInRequestFlags();
 bool standInRequestMade();
 void recordStandInRequest(const AdRequestFlags& flags);
+
+// What the test advert needs of the runtime: the stage it covers, and the player's leaving the
+// game and coming back (the application's "deactivate" then "activate"). The runtime installs
+// its own when it starts and puts the previous one back when it ends; without one the advert
+// does nothing.
+struct TestAdvertHost {
+  Stage* stage = nullptr;
+  std::function<void()> leaveAndReturn;
+};
+// Installs `host` (may be null) and returns the one it replaces.
+const TestAdvertHost* setTestAdvertHost(const TestAdvertHost* host);
 
 // The full-screen test advert. One at a time; it stays the topmost child of the stage while it
 // is up, takes every tap, and keeps keys from the game (the back key closes it, as on a phone).

@@ -8,7 +8,6 @@
 
 #include "platform/extensions/ads_desktop.h"
 #include "platform/extensions/interstitial_service.h"
-#include "platform/runtime.h"
 
 namespace pf {
 

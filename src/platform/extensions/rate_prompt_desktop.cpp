@@ -7,12 +7,22 @@
 #include "platform/display/graphics.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
-#include "platform/runtime.h"
+#include "platform/stage/stage.h"
 #include "platform/storage/local_store.h"
 #include "platform/text/text_field.h"
 #include "platform/time/calendar.h"
 
 namespace pf {
+
+namespace {
+const DesktopPromptHost* promptHost = nullptr;
+}
+
+const DesktopPromptHost* setDesktopPromptHost(const DesktopPromptHost* host) {
+  const DesktopPromptHost* before = promptHost;
+  promptHost = host;
+  return before;
+}
 
 namespace {
 
@@ -93,7 +103,7 @@ class DesktopRatePrompt : public RatePromptExtension {
 
   void showRatingDialog(const RatePromptTexts& texts) override {
     if (dialog_) return;  // one prompt at a time
-    if (!Runtime::exists()) {
+    if (!promptHost) {
       devLog(std::string(kLog) + "no screen to show the prompt on");
       dispatchEvent(Event(RATE_NOT_DISPLAYED));
       return;
@@ -175,7 +185,7 @@ class DesktopRatePrompt : public RatePromptExtension {
   }
 
   void openDialog(const RatePromptTexts& texts) {
-    Stage& stage = Runtime::instance().stage();
+    Stage& stage = *promptHost->stage;
     auto layer = std::make_shared<Sprite>();
     layer->setName("ratePrompt");
     // A veil over the game: the prompt is the only thing to answer while it shows.
@@ -219,7 +229,7 @@ class DesktopRatePrompt : public RatePromptExtension {
       std::weak_ptr<bool> alive = alive_;
       btn->on(ev::CLICK, "ratePrompt", [this, which, alive](Event&) {
         // Answered after the tap's dispatch: the tap must not end inside a removed button.
-        Runtime::instance().post([this, which, alive] {
+        promptHost->post([this, which, alive] {
           if (auto a = alive.lock(); a && *a) answer(which.c_str());
         });
       });

@@ -8,10 +8,21 @@
 #include "platform/display/graphics.h"
 #include "platform/extensions/ads_desktop.h"
 #include "platform/log.h"
-#include "platform/runtime.h"
+#include "platform/stage/stage.h"
 #include "platform/text/text_field.h"
 
 namespace pf {
+
+namespace {
+const TestAdvertHost* advertHost = nullptr;
+}
+
+const TestAdvertHost* setTestAdvertHost(const TestAdvertHost* host) {
+  const TestAdvertHost* before = advertHost;
+  advertHost = host;
+  return before;
+}
+
 namespace {
 
 constexpr double kDesignWidth = 1024, kDesignHeight = 768;
@@ -78,9 +89,9 @@ void detach() {
 
 void TestAdvert::show(const std::string& service, std::function<void()> onClose,
                       std::function<void()> onClick) {
-  if (!Runtime::exists()) return;
+  if (!advertHost) return;
   remove();
-  Stage& stage = Runtime::instance().stage();
+  Stage& stage = *advertHost->stage;
   auto clip = std::make_shared<MovieClip>();
   clip->setName("testAdvert");
   auto& lib = SymbolLibrary::instance();
@@ -151,11 +162,9 @@ void TestAdvert::remove() {
 }
 
 void visitAdvertiserAndReturn() {
-  if (!Runtime::exists()) return;
+  if (!advertHost) return;
   devLog("[Ads] the test advert was followed: a real advert would open its page now");
-  Application& app = Runtime::instance().application();
-  app.signalDeactivate();
-  app.signalActivate();
+  advertHost->leaveAndReturn();
 }
 
 }  // namespace pf

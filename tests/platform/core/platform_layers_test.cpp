@@ -55,17 +55,6 @@ const std::vector<Climb>& remaining() {
        "worker should be handed the post box and the signal"},
       {"platform/media/silent_sound.cpp", "platform/runtime.h",
        "silent channels end on the runtime's scheduler and clock; they should be handed those"},
-      {"platform/extensions/admob_desktop.cpp", "platform/runtime.h",
-       "the desktop stand-in draws its banner on the runtime's stage; it should be handed the "
-       "stage"},
-      {"platform/extensions/interstitial_desktop.cpp", "platform/runtime.h",
-       "the desktop stand-in covers the runtime's stage; it should be handed the stage"},
-      {"platform/extensions/rate_prompt_desktop.cpp", "platform/runtime.h",
-       "the desktop prompt draws on the runtime's stage and posts its answer to the loop; it "
-       "should be handed both"},
-      {"platform/extensions/test_advert.cpp", "platform/runtime.h",
-       "the test advert covers the runtime's stage and listens to its application; it should be "
-       "handed both"},
   };
   return c;
 }
