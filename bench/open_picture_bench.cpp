@@ -15,6 +15,7 @@
 #include "bench_report.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
+#include "librsvg_peer.h"
 #include "platform/display/renderer.h"
 
 namespace {
@@ -99,15 +100,7 @@ void BM_LibrsvgParseAndRender(benchmark::State& state) {
       state.SkipWithError("librsvg could not read the picture");
       break;
     }
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_translate(cr, box.x, box.y);
-    cairo_scale(cr, box.w / 655, box.h / 655);
-    RsvgRectangle vp{0, 0, 655, 655};
-    rsvg_handle_render_document(h, cr, &vp, nullptr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    bench::librsvgDraw(h, surface, box);
     g_object_unref(h);
   }
   cairo_surface_destroy(surface);

@@ -16,6 +16,7 @@
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
+#include "librsvg_peer.h"
 
 namespace {
 
@@ -143,15 +144,7 @@ void BM_LibrsvgFullRender(benchmark::State& state) {
   }
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.w, s.h);
   for (auto _ : state) {
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_translate(cr, box.x, box.y);
-    cairo_scale(cr, box.w / 655, box.h / 655);
-    RsvgRectangle vp{0, 0, 655, 655};
-    rsvg_handle_render_document(h, cr, &vp, nullptr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    bench::librsvgDraw(h, surface, box);
   }
   cairo_surface_destroy(surface);
   g_object_unref(h);
