@@ -20,6 +20,12 @@ using nlohmann::json;
 namespace promo_test {
 namespace {
 
+std::string repeat(const std::string& s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST_F(PromoTest, FirstRegistrationSendsInstallTrueAndLaterOnesTheStoredIdentifier) {
   init();
   auto auth = requests("getAuth/index");
@@ -518,6 +524,16 @@ TEST_F(PromoTest, BadRegistrationAnswersAreLoggedAndMoveNothing) {
       {"over a mebibyte",
        {{"route", "getAuth/index"}, {"body", std::string(1200000, ' ') + "{}"}},
        "request getAuth/index failed"},
+      // Copying such a value once overflowed the stack at every start.
+      {"objects 100,000 deep",
+       {{"route", "getAuth/index"}, {"body", repeat("{\"a\":", 100000) + repeat("}", 100000)}},
+       "the answer is nested more than 64 levels deep"},
+      {"arrays 300,000 deep in a normal answer",
+       {{"route", "getAuth/index"},
+        {"body", R"({"success":true,"banners":{"total":0,"games":[]},)"
+                 R"("moreapps":{"total":0,"games":[]},"extra":)" +
+                     repeat("[", 300000) + repeat("]", 300000) + "}"}},
+       "the answer is nested more than 64 levels deep"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
