@@ -148,6 +148,19 @@ void MoreGamesApp::newGamesListFromServer(const nlohmann::json& list) {
       logLine("more-games list: entry " + std::to_string(i) + " is not an object; skipped");
       continue;
     }
+    // Ids name the cache folders: a text, a fraction or a number past 32 bits would be read
+    // as another entry's number (two entries sharing one folder), so such an entry is skipped.
+    const nlohmann::json& e = games[i];
+    for (const char* id : {"campaign_id", "id_game"}) {
+      if (!lumi::int32Of(e.value(id, nlohmann::json()))) {
+        logLine("more-games list: entry " + std::to_string(i) + ": " + id + " " +
+                lumi::clipForLog(e.value(id, nlohmann::json()).dump(), 40) +
+                " is not a 32-bit integer; skipped");
+        gi = nullptr;
+        break;
+      }
+    }
+    if (!gi) continue;
     std::string key = gi->key();
     if (!isEntryKey(key)) {
       logLine("more-games list: entry " + key + " has a negative number; skipped");
