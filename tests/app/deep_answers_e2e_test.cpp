@@ -145,12 +145,15 @@ TEST(DeepAnswersEndToEnd, EveryRouteNestedPastTheLimitIsRefusedAndTheGamePlays) 
     ASSERT_TRUE(server.control(nlohmann::json::object()));
     for (const std::string& route : kJsonRoutes)
       ASSERT_TRUE(server.control({{"route", route}, {"body", c.body(route)}}));
+    // The markup documents nest 20 times past their readers' limit of 256: deep enough to show
+    // the bound, small enough that a sanitizer build reads them well within the local
+    // services' idle time.
     ASSERT_TRUE(server.control(
         {{"route", "gameplay"},
-         {"body", "<?xml version=\"1.0\"?>" + repeat("<a>", 100000) + repeat("</a>", 100000)}}));
+         {"body", "<?xml version=\"1.0\"?>" + repeat("<a>", 5000) + repeat("</a>", 5000)}}));
     ASSERT_TRUE(server.control(
         {{"route", "privacy"},
-         {"body", "<html><body>" + repeat("<div><b>", 100000) + "Hello</body></html>"}}));
+         {"body", "<html><body>" + repeat("<div><b>", 5000) + "Hello</body></html>"}}));
     ASSERT_TRUE(server.clearReports());
     pf::testing::TempDir dir;
     std::string err;
