@@ -494,26 +494,42 @@ Outline traceBitmap(PotraceBitmap& b, float offX, float offY) {
     if (st) potrace_state_free(st);
     return out;
   }
-  for (potrace_path_t* p = st->plist; p; p = p->next) {
+  auto emit = [&](const potrace_path_t* p, bool group) {
     const potrace_curve_t& c = p->curve;
-    if (c.n <= 0) continue;
+    if (c.n <= 0) return;
     auto pt = [&](const potrace_dpoint_t& d) {
       return std::pair<float, float>{float(d.x) + offX, float(d.y) + offY};
     };
     auto start = pt(c.c[c.n - 1][2]);
-    out.push_back({PathOp::Kind::Move, start.first, start.second});
+    PathOp move{PathOp::Kind::Move};
+    move.group = group ? 1 : 0;
+    move.x1 = start.first;
+    move.y1 = start.second;
+    out.push_back(move);
     for (int i = 0; i < c.n; ++i) {
       if (c.tag[i] == POTRACE_CURVETO) {
         auto a = pt(c.c[i][0]), bb = pt(c.c[i][1]), e = pt(c.c[i][2]);
         out.push_back(
-            {PathOp::Kind::Cubic, a.first, a.second, bb.first, bb.second, e.first, e.second});
+            {PathOp::Kind::Cubic, 0, a.first, a.second, bb.first, bb.second, e.first, e.second});
       } else {
         auto corner = pt(c.c[i][1]), e = pt(c.c[i][2]);
-        out.push_back({PathOp::Kind::Line, corner.first, corner.second});
-        out.push_back({PathOp::Kind::Line, e.first, e.second});
+        out.push_back({PathOp::Kind::Line, 0, corner.first, corner.second});
+        out.push_back({PathOp::Kind::Line, 0, e.first, e.second});
       }
     }
     out.push_back({PathOp::Kind::Close});
+  };
+  // The tree of outlines: each shape with its holes, then the shapes inside those holes.
+  // Walked with a list, not recursion: a page may nest deeply.
+  std::vector<const potrace_path_t*> shapes;
+  for (const potrace_path_t* p = st->plist; p; p = p->sibling) shapes.push_back(p);
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    emit(shapes[i], true);
+    for (const potrace_path_t* hole = shapes[i]->childlist; hole; hole = hole->sibling) {
+      emit(hole, false);
+      for (const potrace_path_t* inner = hole->childlist; inner; inner = inner->sibling)
+        shapes.push_back(inner);
+    }
   }
   potrace_state_free(st);
   return out;

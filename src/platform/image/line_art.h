@@ -96,9 +96,12 @@ RegionResult findRegions(const Mask& ink, const RegionOptions& opt = {}, const B
 // folding. Benchmarks and quality figures compare against it.
 Labels floodFillLabels(const Mask& ink);
 
-// A closed outline in pixel coordinates (x right, y down). Curves are cubic.
+// A closed outline in pixel coordinates (x right, y down). Curves are cubic. A Move with
+// `group` set starts a shape of its own; the contours up to the next such Move are its holes
+// (fill with the even-odd rule), so a drawer may keep each group a path of its own.
 struct PathOp {
   enum class Kind : uint8_t { Move, Line, Cubic, Close } kind;
+  uint8_t group = 0;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;  // the end point is the last pair used
 };
 using Outline = std::vector<PathOp>;
