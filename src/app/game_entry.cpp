@@ -194,6 +194,7 @@ void addDumpState(nlohmann::json& dump) {
   for (size_t i = 0; i < 8 && i < PublicData::drawRecordArr.size(); ++i) {
     const auto& rec = PublicData::drawRecordArr[i];
     saveSlots.push_back({{"picture", rec && rec->curDrawId ? json(*rec->curDrawId) : json(nullptr)},
+                         {"page", rec && !rec->page.empty() ? json(rec->page) : json(nullptr)},
                          {"snapshot", rec && rec->btData != nullptr}});
   }
   dump["slots"] = saveSlots;
