@@ -244,6 +244,7 @@ void Main::initGame() {
   if (auto* sel = child<SelectUI>("selectUI")) {
     sel->selectDrawBack = [this](int id) { preSelectDrawBack(id); };
     sel->selectPageBack = [this](const std::string& key) { selectPage(key); };
+    sel->addPagesBack = [this] { addPages(); };
     if (auto* more = sel->getChildByName("moreBtn"))
       more->on(pf::ev::CLICK, "shell", [this](pf::Event&) { btnLinkHandler(); });
     sel->setVisible(true);

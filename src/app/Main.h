@@ -51,6 +51,9 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   void pagesChanged();
   // The strip is entered: the page folders are read again.
   void enterStrip();
+  // The add tile was held: the desktop's file chooser, then the chosen pictures are copied
+  // into the family's pages folder.
+  void addPages();
   void selectColorBack();
   void goColorBack();
   void btnLinkHandler();

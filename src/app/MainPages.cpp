@@ -3,8 +3,11 @@
 #include "app/Main.h"
 #include "app/SelectUI.h"
 #include "canvas/DrawUI.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "pages/PageLibrary.h"
 #include "platform/art/symbol_library.h"
+#include "platform/backend/launch.h"
+#include "platform/device/save_file.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -25,6 +28,20 @@ void Main::enterStrip() {
     if (auto s = self.lock()) static_cast<Main*>(s.get())->pagesChanged();
   };
   if (auto* sel = child<SelectUI>("selectUI")) sel->enterStrip();
+}
+
+void Main::addPages() {
+  // A headless run has no desktop to ask: scripts add pages with add-page.
+  if (pf::launchOptions().headless) {
+    pf::devLog("[Pages] no file chooser in a headless run");
+    return;
+  }
+  std::string title =
+      LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_ADD_PAGE, "Add a page");
+  int added = 0;
+  for (const auto& file : pf::askOpenPictures(title))
+    added += pages::PageLibrary::instance().addFile(file) ? 1 : 0;
+  if (added) pagesChanged();
 }
 
 void Main::pagesChanged() {
