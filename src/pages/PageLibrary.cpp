@@ -1,7 +1,5 @@
 #include "pages/PageLibrary.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -69,11 +67,6 @@ std::string contentKey(const std::string& bytes) {
 fs::path cacheFile(const std::string& key) {
   return pf::placeDir(pf::Place::App) / "cache" / "pages" /
          (key + "-v" + std::to_string(PageLibrary::ANALYSIS_VERSION) + ".bin");
-}
-
-bool isGzip(const std::string& b) {
-  return b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0x1f &&
-         static_cast<unsigned char>(b[1]) == 0x8b;
 }
 
 }  // namespace
@@ -194,9 +187,9 @@ Outcome readAndAnalyse(const fs::path& path) {
   }
   if (isSvgName(path)) {
     std::string text = file.bytes;
-    if (isGzip(text)) {
+    if (pf::isGzip(text)) {
       bool ok = false;
-      text = gunzip(file.bytes, size_t(PageLibrary::MAX_FILE_BYTES), &ok);
+      text = pf::gunzip(file.bytes, size_t(PageLibrary::MAX_FILE_BYTES), &ok);
       if (!ok) {
         out.reason = "broken";
         out.why = "not a readable gzip stream, or over 64 MB unpacked";
@@ -340,34 +333,6 @@ std::shared_ptr<Analysis> deserialise(const std::string& bytes) {
 //-----------------------------------------------------------------------------
 // [SECTION] SVG pages
 //-----------------------------------------------------------------------------
-
-std::string gunzip(const std::string& bytes, size_t maxBytes, bool* ok) {
-  *ok = false;
-  z_stream z{};
-  // 16 + MAX_WBITS: a gzip header, not a raw zlib stream.
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return {};
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  z.avail_in = uInt(bytes.size());
-  std::string out;
-  char buf[65536];
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef*>(buf);
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END) break;
-    out.append(buf, sizeof buf - z.avail_out);
-    if (out.size() > maxBytes) {
-      rc = Z_MEM_ERROR;
-      break;
-    }
-    if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // truncated
-  }
-  inflateEnd(&z);
-  if (rc != Z_STREAM_END) return {};
-  *ok = true;
-  return out;
-}
 
 pf::image::GrayImage rasteriseSvg(const std::string& text, const std::string& path, int maxSide) {
   // A library of its own: the page's ids and symbols never meet the game's art.

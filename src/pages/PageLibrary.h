@@ -100,7 +100,5 @@ std::shared_ptr<pf::image::Analysis> deserialise(const std::string& bytes);
 // side, drawn through the game's own art loader; fitted per its viewBox, width and height.
 // Empty on failure. Runs on the loop.
 pf::image::GrayImage rasteriseSvg(const std::string& text, const std::string& path, int maxSide);
-// The text of a gzip stream (for .svgz); empty with `ok` false when it is not one or too big.
-std::string gunzip(const std::string& bytes, size_t maxBytes, bool* ok);
 
 }  // namespace pages
