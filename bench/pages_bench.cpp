@@ -27,6 +27,7 @@
 #include "canvas/PublicData.h"
 #include "librsvg_peer.h"
 #include "pages/PageLibrary.h"
+#include "platform/display/renderer.h"
 #include "platform/image/line_art.h"
 #include "platform/media/image_decode.h"
 #include "platform/media/image_encode.h"
@@ -173,6 +174,35 @@ void BM_LibrsvgParseAndRenderPage(benchmark::State& state) {
 }
 BENCHMARK(BM_LibrsvgParseAndRenderPage)->Unit(benchmark::kMillisecond);
 
+// The page's own part of the opening: the cached analysis read back, the picture built from
+// it and drawn once into its box (no screen around it), against the same librsvg peer.
+void BM_BuildAndDrawPage(benchmark::State& state) {
+  pf::Rect box;
+  {
+    Game g;
+    box = g.pictureBox();
+  }
+  std::string svg = pf::readFile(kPages + "house.svg", 64 << 20).bytes;
+  auto gray = pages::rasteriseSvg(svg, kPages + "house.svg", pages::PageLibrary::WORKING_SIDE);
+  std::string cached = pages::serialise(pf::image::analyse(gray));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 768);
+  for (auto _ : state) {
+    auto a = pages::deserialise(cached);
+    auto picture = pages::PageLibrary::buildPicture(*a);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    double k = box.w / 655;
+    pf::Renderer::drawTree(cr, *picture,
+                           pf::Matrix{k, 0, 0, k, box.x + box.w / 2, box.y + box.h / 2}, {},
+                           pf::Quality::High);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+  }
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_BuildAndDrawPage)->Unit(benchmark::kMillisecond);
+
 // Regions of a simple segmentation: fixed threshold, 4-connected paper, areas of 50 pixels and
 // more (the smallest a finger can find at 150 dpi).
 int simpleRegions(const pf::image::GrayImage& g) {
@@ -220,6 +250,9 @@ int main(int argc, char** argv) {
     double open = rep.time("BM_OpenPage/iterations:15");
     double rsvg = rep.time("BM_LibrsvgParseAndRenderPage");
     if (open > 0 && rsvg > 0) bench::figure("page_open_vs_librsvg", open / rsvg, "<= 1.5");
+    double build = rep.time("BM_BuildAndDrawPage");
+    if (build > 0 && rsvg > 0)
+      bench::figure("page_build_draw_vs_librsvg", build / rsvg, "(the page's own part)");
     qualityFigures();
   });
 }
