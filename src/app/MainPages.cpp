@@ -22,6 +22,12 @@ constexpr double kHalf = 655.0 / 2;
 }  // namespace
 
 void Main::enterStrip() {
+  // Back on the strip, the family chooses again: a page still being read no longer opens by
+  // itself when it is ready.
+  _waitingPage.clear();
+  if (auto spinner = _pageSpinner.lock()) {
+    if (auto* p = spinner->parent()) p->removeChild(spinner.get());
+  }
   auto& lib = pages::PageLibrary::instance();
   std::weak_ptr<pf::DisplayObject> self = weak_from_this();
   lib.changed = [self] {

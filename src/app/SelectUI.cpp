@@ -140,7 +140,7 @@ void SelectUI::showPageMessage() {
   if (!message_) {
     message_ = pf::SymbolLibrary::instance().createClip("PageMessage");
     message_->setName("pageMessage");
-    message_->setPosition(162, 614);
+    message_->setPosition(162, 596);
     message_->setMouseEnabled(false);
     message_->setMouseChildren(false);
     addChild(message_);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "app/SelectUI.h"
@@ -14,6 +15,8 @@
 #include "canvas/PublicData.h"
 #include "pages/PageLibrary.h"
 #include "platform/backend/launch.h"
+#include "platform/display/bitmap.h"
+#include "platform/media/image_encode.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -78,47 +81,65 @@ TEST_F(Pages, EveryKindOfPageIsReadAndThoseThatCannotBeColouredSayWhy) {
   writeAll(extra / "house.svgz", gzip(readAll(kPages / "house.svg")));
   writeAll(extra / "letter.png", "Dear family, this is not a picture.");
   writeAll(extra / "broken.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + "half a jpeg");
+  // A PNG whose header says 20,000 pixels wide: refused before anything is decoded.
+  writeAll(extra / "huge.png",
+           std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x4e\x20\0\0\0\x64", 24) +
+               std::string(40, '\0'));
+  pf::BitmapData white(300, 200, false, 0xFFFFFFFF);
+  auto blank = pf::encodePng(white);
+  writeAll(extra / "blank.png", std::string(blank.begin(), blank.end()));
   for (const char* f : {"house.svg", "house.png", "house.jpg", "house_scan.jpg"}) add(kPages / f);
-  for (const char* f : {"house.svgz", "letter.png", "broken.jpg"}) add(extra / f);
+  for (const char* f : {"house.svgz", "letter.png", "broken.jpg", "huge.png", "blank.png"})
+    add(extra / f);
   json p = pages();
-  ASSERT_EQ(p.size(), 7u);
+  ASSERT_EQ(p.size(), 9u);
   // In strip order: by name.
   std::vector<std::string> names;
   for (auto& e : p) names.push_back(e["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"broken.jpg", "house.jpg", "house.png", "house.svg",
-                                             "house.svgz", "house_scan.jpg", "letter.png"}));
-  EXPECT_EQ(p[0]["state"], "refused");
-  EXPECT_EQ(p[0]["reason"], "broken");
-  EXPECT_EQ(p[6]["state"], "refused");
-  EXPECT_EQ(p[6]["reason"], "not-a-picture");
+  EXPECT_EQ(names, (std::vector<std::string>{"blank.png", "broken.jpg", "house.jpg", "house.png",
+                                             "house.svg", "house.svgz", "house_scan.jpg",
+                                             "huge.png", "letter.png"}));
+  std::map<std::string, std::string> refused = {{"blank.png", "nothing-to-fill"},
+                                                {"broken.jpg", "broken"},
+                                                {"huge.png", "too-large"},
+                                                {"letter.png", "not-a-picture"}};
+  for (auto& e : p) {
+    auto it = refused.find(e["name"]);
+    if (it == refused.end()) continue;
+    EXPECT_EQ(e["state"], "refused") << it->first;
+    EXPECT_EQ(e["reason"], it->second) << it->first;
+    EXPECT_EQ(e["regions"], 0) << it->first;
+  }
+  // The ready ones, from here on by their place among them.
+  json ready = json::array();
+  for (auto& e : p)
+    if (e["state"] == "ready") ready.push_back(e);
+  ASSERT_EQ(ready.size(), 5u);
+  p = ready;
+  names.clear();
+  for (auto& e : p) names.push_back(e["name"]);
   // The same drawing finds the same regions as vector, as PNG, as JPEG and compressed; the
   // scanned copy (grey, noisy, rotated, with breaks in its lines) within 10 %.
-  int svg = p[3]["regions"];
+  // names: house.jpg, house.png, house.svg, house.svgz, house_scan.jpg
+  int svg = p[2]["regions"];
   EXPECT_GE(svg, 15);
-  for (int i : {1, 2, 4}) {
-    EXPECT_EQ(p[size_t(i)]["state"], "ready") << names[size_t(i)];
-    EXPECT_EQ(p[size_t(i)]["regions"], svg) << names[size_t(i)];
-  }
-  EXPECT_NEAR(p[5]["regions"].get<int>(), svg, svg * 0.1);
-  for (auto& e : p) {
-    if (e["state"] == "ready") {
-      EXPECT_TRUE(e["reason"].is_null());
-    }
-  }
+  for (int i : {0, 1, 3}) EXPECT_EQ(p[size_t(i)]["regions"], svg) << names[size_t(i)];
+  EXPECT_NEAR(p[4]["regions"].get<int>(), svg, svg * 0.1);
+  for (auto& e : p) EXPECT_TRUE(e["reason"].is_null());
   // The cards follow the ten, then the add tile.
   auto* sel = dynamic_cast<SelectUI*>(main().getChildByName("selectUI"));
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 9; ++i) {
     auto* card = pf::findByPath(&main(), "selectUI.selectMC.baseMC.btn" + std::to_string(10 + i));
     ASSERT_NE(card, nullptr) << i;
     EXPECT_DOUBLE_EQ(card->x(), (10 + i) * SelectUI::STEP);
   }
   auto* add = pf::findByPath(&main(), "selectUI.selectMC.baseMC.addBtn");
   ASSERT_NE(add, nullptr);
-  EXPECT_DOUBLE_EQ(add->x(), 17 * SelectUI::STEP);
-  EXPECT_EQ(sel->lastPosition(), 16);
+  EXPECT_DOUBLE_EQ(add->x(), 19 * SelectUI::STEP);
+  EXPECT_EQ(sel->lastPosition(), 18);
   // A refused card has its mark; a tap on it says so in the game's language and opens nothing.
   EXPECT_TRUE(pf::findByPath(&main(), "selectUI.selectMC.baseMC.btn10.mark")->visible());
-  EXPECT_FALSE(pf::findByPath(&main(), "selectUI.selectMC.baseMC.btn11.mark")->visible());
+  EXPECT_FALSE(pf::findByPath(&main(), "selectUI.selectMC.baseMC.btn12.mark")->visible());
   openCard(10);
   EXPECT_TRUE(sel->visible());
   auto* message = pf::findByPath(&main(), "selectUI.pageMessage");
