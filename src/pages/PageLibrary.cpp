@@ -64,9 +64,12 @@ std::string contentKey(const std::string& bytes) {
   return buf;
 }
 
-fs::path cacheFile(const std::string& key) {
-  return pf::placeDir(pf::Place::App) / "cache" / "pages" /
-         (key + "-v" + std::to_string(PageLibrary::ANALYSIS_VERSION) + ".bin");
+// The folder is found on the loop and handed to the worker: the storage places are the
+// loop's to change (tests point them elsewhere between runs).
+fs::path cacheFolder() { return pf::placeDir(pf::Place::App) / "cache" / "pages"; }
+
+fs::path cacheFile(const fs::path& folder, const std::string& key) {
+  return folder / (key + "-v" + std::to_string(PageLibrary::ANALYSIS_VERSION) + ".bin");
 }
 
 }  // namespace
@@ -139,7 +142,7 @@ pf::image::Budget budget() {
 }
 
 // The analysis of a grey raster, judged: a page with nothing closed to fill is refused.
-void analyseGray(const pf::image::GrayImage& gray, Outcome& out) {
+void analyseGray(const pf::image::GrayImage& gray, const fs::path& cache, Outcome& out) {
   auto a = std::make_shared<Analysis>(pf::image::analyse(gray, {}, budget()));
   if (!a->error.empty()) {
     out.reason = "budget";
@@ -154,10 +157,10 @@ void analyseGray(const pf::image::GrayImage& gray, Outcome& out) {
   }
   out.analysis = a;
   std::string bytes = serialise(*a);
-  pf::writeFileAtomic(cacheFile(out.key), bytes, "[Pages] ");
+  pf::writeFileAtomic(cacheFile(cache, out.key), bytes, "[Pages] ");
 }
 
-Outcome readAndAnalyse(const fs::path& path) {
+Outcome readAndAnalyse(const fs::path& path, const fs::path& cache) {
   Outcome out;
   std::error_code ec;
   uintmax_t size = fs::file_size(path, ec);
@@ -178,7 +181,7 @@ Outcome readAndAnalyse(const fs::path& path) {
     return out;
   }
   out.key = contentKey(file.bytes);
-  if (auto cached = pf::readFile(cacheFile(out.key), size_t(256) << 20);
+  if (auto cached = pf::readFile(cacheFile(cache, out.key), size_t(256) << 20);
       cached.status == pf::ReadStatus::Ok) {
     if (auto a = deserialise(cached.bytes)) {
       out.analysis = a;
@@ -221,7 +224,7 @@ Outcome readAndAnalyse(const fs::path& path) {
   pf::image::GrayImage gray =
       pf::image::grayFromArgb(bmp->data(), bmp->stride(), bmp->width(), bmp->height());
   bmp.reset();
-  analyseGray(pf::image::downscale(gray, PageLibrary::WORKING_SIDE), out);
+  analyseGray(pf::image::downscale(gray, PageLibrary::WORKING_SIDE), cache, out);
   return out;
 }
 
@@ -445,12 +448,13 @@ void PageLibrary::analyse(const PagePtr& page) {
   std::shared_ptr<pf::Runtime::PostBox> box = pf::Runtime::instance().postBox();
   uint64_t gen = generation_;
   fs::path path = page->path;
+  fs::path cache = cacheFolder();
   std::weak_ptr<Page> weak = page;
-  worker_->push([this, box, gen, path, weak] {
+  worker_->push([this, box, gen, path, cache, weak] {
     pf::LogCapture capture;
-    auto outcome = std::make_shared<Outcome>(readAndAnalyse(path));
+    auto outcome = std::make_shared<Outcome>(readAndAnalyse(path, cache));
     auto lines = capture.take();
-    bool posted = box->post([this, gen, weak, outcome, lines] {
+    bool posted = box->post([this, gen, weak, outcome, lines, cache] {
       for (const auto& l : lines) pf::devLog(l);
       auto live = weak.lock();
       if (!live || gen != generation_) {
@@ -473,11 +477,11 @@ void PageLibrary::analyse(const PagePtr& page) {
       auto shared = std::make_shared<pf::image::GrayImage>(std::move(gray));
       std::shared_ptr<pf::Runtime::PostBox> box2 = pf::Runtime::instance().postBox();
       std::string key = outcome->key;
-      worker_->push([this, box2, gen, weak, shared, key] {
+      worker_->push([this, box2, gen, weak, shared, key, cache] {
         pf::LogCapture capture2;
         auto o2 = std::make_shared<Outcome>();
         o2->key = key;
-        analyseGray(*shared, *o2);
+        analyseGray(*shared, cache, *o2);
         auto lines2 = capture2.take();
         bool ok = box2->post([this, gen, weak, o2, lines2] {
           for (const auto& l : lines2) pf::devLog(l);
