@@ -633,17 +633,19 @@ std::shared_ptr<pf::MovieClip> PageLibrary::buildPicture(const Analysis& a) {
   // The square in the page's pixels.
   pf::Rect square{(-kPictureSide / 2 - ox) / s, (-kPictureSide / 2 - oy) / s, kPictureSide / s,
                   kPictureSide / s};
-  if (!a.outside) {
-    // No region reaches the page's edge (a framed page): the margins are plain paper.
+  {
+    // The margins beside a page of another shape than the square are no region: the page
+    // shows as the sheet it is, its outside coloured up to its own edges.
     auto paper = std::make_shared<pf::Shape>();
     paper->setName("paper");
     place(*paper);
-    paper->graphics().beginFill(0xFFFFFF);
+    // A faint tint, so that the sheet's white edge shows against it.
+    paper->graphics().beginFill(0xF4F0FA);
     paper->graphics().drawRect(square.x, square.y, square.w, square.h);
     paper->graphics().endFill();
     mc->addChild(paper);
   }
-  // The outside first, under the rest: it takes the whole square, margins included.
+  // The outside first, under the rest.
   std::vector<size_t> order;
   if (a.outside) order.push_back(size_t(a.outside - 1));
   for (size_t i = 0; i < a.regions.size(); ++i)
@@ -654,13 +656,7 @@ std::shared_ptr<pf::MovieClip> PageLibrary::buildPicture(const Analysis& a) {
     region->setName("r" + std::to_string(++n));
     place(*region);
     auto shape = std::make_shared<pf::Shape>();
-    if (int(i) + 1 == a.outside) {
-      shape->graphics().beginFill(0xFFFFFF);
-      shape->graphics().drawRect(square.x, square.y, square.w, square.h);
-      shape->graphics().endFill();
-    } else {
-      addOutline(shape->graphics(), a.regions[i], 0xFFFFFF);
-    }
+    addOutline(shape->graphics(), a.regions[i], 0xFFFFFF);
     region->addChild(shape);
     mc->addChild(region);
   }

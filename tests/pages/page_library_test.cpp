@@ -83,15 +83,17 @@ TEST(PagePicture, AnyPageIsFittedIntoTheSquareCentredWithItsAspect) {
   for (const auto& c : cases) {
     Analysis a = framedPage(c.w, c.h);
     auto mc = pages::PageLibrary::buildPicture(a);
-    // The outside (r1) takes the whole square; the box inside keeps its place on the page.
+    // The outside (r1) is the whole page, centred in the square, aspect kept; the box inside
+    // keeps its place on the page.
     auto* outside = mc->getChildByName("r1");
     auto* box = mc->getChildByName("r2");
     ASSERT_TRUE(outside && box) << c.w << "x" << c.h;
-    pf::Rect o = outside->getBounds(mc.get());
-    EXPECT_NEAR(o.x, -327.5, 0.5);
-    EXPECT_NEAR(o.w, 655, 0.5);
-    EXPECT_NEAR(o.h, 655, 0.5);
     double s = std::min(655.0 / c.w, 655.0 / c.h);
+    pf::Rect o = outside->getBounds(mc.get());
+    EXPECT_NEAR(o.w, c.w * s, 1) << c.w << "x" << c.h;
+    EXPECT_NEAR(o.h, c.h * s, 1) << c.w << "x" << c.h;
+    EXPECT_NEAR(o.x + o.w / 2, 0, 0.5) << c.w << "x" << c.h;
+    EXPECT_NEAR(o.y + o.h / 2, 0, 0.5) << c.w << "x" << c.h;
     pf::Rect b = box->getBounds(mc.get());
     // Centred: the box (the middle half of the page) sits about the square's centre.
     EXPECT_NEAR(b.x + b.w / 2, 0, 2) << c.w << "x" << c.h;
