@@ -12,6 +12,8 @@
 
 #include "app/SelectUI.h"
 #include "app/game_fixture.h"
+#include "canvas/ColorBar.h"
+#include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
 #include "pages/PageLibrary.h"
 #include "platform/backend/launch.h"
@@ -181,6 +183,33 @@ TEST_F(Pages, ATapFillsThatRegionAloneAndThePageColoursLikeTheTen) {
   // Zoomed to 5x the fill stays in its region.
   for (int i = 0; i < 20; ++i) run("tap largeBtn\n");
   EXPECT_EQ(dump()["scaleNum"], 200);
+}
+
+// On every kind of page, the scanned one included, a tap inside a region fills that region
+// and nothing else, and every region can be reached by a tap.
+TEST_F(Pages, OnEveryKindOfPageATapFillsItsRegionOnly) {
+  toColouring();
+  const char* files[] = {"house.jpg", "house_scan.jpg", "house.svg"};  // strip order
+  for (const char* f : files) add(kPages / f);
+  for (int card = 0; card < 3; ++card) {
+    SCOPED_TRACE(files[card]);
+    openCard(10 + card);
+    json regions = dump()["regions"];
+    ASSERT_GE(regions.size(), 15u);
+    for (size_t i = 0; i < regions.size(); ++i) {
+      // A colour of its own for each region: one of the palette's 24, by turns.
+      run("tap controlBar.cBar.bar1.b" + std::to_string(1 + i % 24) + "\n");
+      tapRegion(regions[i]);
+      const auto& now = PublicData::drawUI.get()->regions();
+      ASSERT_EQ(now.size(), regions.size());
+      EXPECT_EQ(now[i].color, ColorBar::currColor) << i;
+      int changed = 0;
+      for (const auto& r : now) changed += r.color != 0xFFFFFFu;
+      EXPECT_EQ(changed, 1) << "after the tap on " << i;
+      run("tap controlBar.penBar.leftBtn\ntick 1\n");
+    }
+    run("tap menuBtn\nwait 150\n");
+  }
 }
 
 TEST_F(Pages, ASlotRemembersWhichPageItHolds) {
