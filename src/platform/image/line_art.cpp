@@ -297,6 +297,14 @@ RegionResult findRegions(const Mask& ink, const RegionOptions& opt, const Budget
   int minArea = opt.minArea > 0 ? opt.minArea : defaultMinArea(w, h);
 
   std::vector<float> dist = distanceSquared(ink);
+  // The page's edge counts as a line for the cores: a line that stops just short of the edge
+  // (a drawing cut by the page, a scan a little askew) closes there as a break would.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float e = float(std::min({x + 1, y + 1, w - x, h - y}));
+      float& d = dist[idx(x, y, w)];
+      d = std::min(d, e * e);
+    }
   if (budget.spent()) {
     res.error = "the analysis ran out of time";
     return res;

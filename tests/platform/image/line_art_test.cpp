@@ -105,6 +105,21 @@ TEST(LineArt, BreaksInTheLinesAtA4150DpiDoNotLeak) {
   }
 }
 
+// A line across the page that stops short of the page's edge (a drawing cut by the page, a
+// scan a little askew): up to a break's width off it closes like a break, further it does not.
+TEST(LineArt, ALineThatStopsShortOfThePageEdgeClosesLikeABreak) {
+  struct Case {
+    int shortBy;
+    bool apart;
+  } cases[] = {{0, true}, {3, true}, {5, true}, {30, false}};
+  for (const auto& c : cases) {
+    Page p(1240, 1754);
+    p.fill(c.shortBy, 900, 1240, 902);
+    RegionResult r = regionsOf(p.img);
+    EXPECT_EQ(r.labels.at(600, 400) != r.labels.at(600, 1400), c.apart) << "short by " << c.shortBy;
+  }
+}
+
 TEST(LineArt, TheOutsideIsARegionAndTheInkIsShared) {
   Page p(400, 300);
   p.ring(200, 150, 100, 4);
