@@ -1,6 +1,7 @@
 #include "pages/PageLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -35,6 +36,8 @@ constexpr double kPictureSide = 655;
 // An analysis that has not finished in this time, or needs more memory than this, is refused.
 constexpr auto kTimeBudget = std::chrono::seconds(20);
 constexpr size_t kMemoryBudget = size_t(1536) << 20;
+// Set when the worker is told to end: an analysis under way gives up at its next check.
+std::atomic<bool> gStopping{false};
 
 std::string lower(std::string s) {
   for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -103,6 +106,7 @@ struct PageLibrary::Worker {
     });
   }
   ~Worker() {
+    gStopping = true;
     {
       std::lock_guard<std::mutex> lock(mutex);
       stopping = true;
@@ -138,6 +142,7 @@ pf::image::Budget budget() {
   b.deadline = std::chrono::steady_clock::now() + kTimeBudget;
   b.maxPixels = size_t(PageLibrary::MAX_RASTER_SIDE) * PageLibrary::MAX_RASTER_SIDE;
   b.maxBytes = kMemoryBudget;
+  b.stop = &gStopping;
   return b;
 }
 

@@ -12,6 +12,7 @@
 // Work stops with a reason once its time or memory budget is spent.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -48,7 +49,12 @@ struct Budget {
   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
   size_t maxPixels = size_t(16000) * 16000;
   size_t maxBytes = size_t(1536) << 20;  // working memory of the steps
-  bool spent() const { return std::chrono::steady_clock::now() > deadline; }
+  // Set by another thread to stop the work early (the program is ending).
+  const std::atomic<bool>* stop = nullptr;
+  bool spent() const {
+    return (stop && stop->load(std::memory_order_relaxed)) ||
+           std::chrono::steady_clock::now() > deadline;
+  }
 };
 
 struct InkOptions {
