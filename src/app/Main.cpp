@@ -243,10 +243,13 @@ void Main::initGame() {
   if (auto* slots = child<SaveUI>("saveUI")) slots->showGame = [this] { showGame(); };
   if (auto* sel = child<SelectUI>("selectUI")) {
     sel->selectDrawBack = [this](int id) { preSelectDrawBack(id); };
+    sel->selectPageBack = [this](const std::string& key) { selectPage(key); };
+    sel->addPagesBack = [this] { addPages(); };
     if (auto* more = sel->getChildByName("moreBtn"))
       more->on(pf::ev::CLICK, "shell", [this](pf::Event&) { btnLinkHandler(); });
     sel->setVisible(true);
   }
+  enterStrip();
   if (_loadingMc) _loadingMc->show(false);
 }
 
@@ -255,6 +258,18 @@ void Main::preSelectDrawBack(int pId) {
   laterOnThisScreen(100, [this, pId] {
     hide(getChildByName("selectUI"));
     PublicData::curDrawId = pId - 1;
+    PublicData::curPage.clear();
+    PublicData::curRecordObj = std::make_shared<SlotRecord>();
+    showGame();
+  });
+}
+
+void Main::selectPage(const std::string& key) {
+  if (_loadingMc) _loadingMc->show(true);
+  laterOnThisScreen(100, [this, key] {
+    hide(getChildByName("selectUI"));
+    PublicData::curDrawId = SelectUI::PICTURES;
+    PublicData::curPage = key;
     PublicData::curRecordObj = std::make_shared<SlotRecord>();
     showGame();
   });
@@ -266,7 +281,7 @@ void Main::showGame() {
   if (auto* pen = PublicData::pen.get()) pen->changeBi();  // the old layer ignores presses
   auto* drawMC = child<DrawUI>("drawMC");
   if (drawMC) {
-    drawMC->gotoAndStop(PublicData::curDrawId + 1);
+    showPicture(*drawMC);
     drawMC->initDraw();
   }
   if (auto* bar = pf::findAs<ColorBar>(this, "controlBar.cBar")) bar->init();
@@ -498,6 +513,7 @@ void Main::menu() {
     SoundManager::click();
     gotoAndStop(3);
     show(getChildByName("selectUI"));
+    enterStrip();
     hide(getChildByName("seBar"));
     hide(getChildByName("handMC"));
     if (_loadingMc) _loadingMc->show(false);

@@ -26,6 +26,7 @@ class TextField;
 class InterstitialService;
 }  // namespace pf
 class QianBi;
+class DrawUI;
 
 class Main : public pf::MovieClip, public LeaveUiShell {
  public:
@@ -43,6 +44,16 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   void changeHandMC(int pId);
   void showGame();
   void preSelectDrawBack(int pId);
+  // Opens the family's page with this content key fresh (the strip's page tiles).
+  void selectPage(const std::string& key);
+  // A page's state changed, or a page was added: the strip follows; a canvas waiting for
+  // that page opens it.
+  void pagesChanged();
+  // The strip is entered: the page folders are read again.
+  void enterStrip();
+  // The add tile was held: the desktop's file chooser, then the chosen pictures are copied
+  // into the family's pages folder.
+  void addPages();
   void selectColorBack();
   void goColorBack();
   void btnLinkHandler();
@@ -92,6 +103,10 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   void wireButton(const char* name, std::function<void()> fn);
   void connectPalette();
   void resetPicture();
+  // Puts the open picture on the holder: one of the ten by its frame, or a family's page as
+  // the container of frame 11 (a spinner over the canvas while it is still being read).
+  void showPicture(DrawUI& holder);
+
   void showScreen();
   void menu();
   void zoomHome();
@@ -118,7 +133,10 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   void laterOnThisScreen(double ms, F fn);
 
   std::shared_ptr<LoadingMsg> _loadingMc;
-  std::shared_ptr<QianBi> _pen;  // the pencil layer of the open picture
+  std::weak_ptr<pf::DisplayObject> _pagePicture;  // the page container put on the holder
+  std::weak_ptr<pf::DisplayObject> _pageSpinner;  // over the canvas while the page is read
+  std::string _waitingPage;                       // the page that spinner waits for
+  std::shared_ptr<QianBi> _pen;                   // the pencil layer of the open picture
   std::unique_ptr<pf::Timer> timerPreloader;
   std::unique_ptr<pf::Timer> intervalWaitLoadGame;
   pf::ListenerId preloaderTickId_ = 0;

@@ -66,6 +66,7 @@ void SaveUI::initShow() {
   wireButton("playBtn", [this] {
     SoundManager::click();
     PublicData::curDrawId = _goDrawId;
+    PublicData::curPage = _goPage;
     if (showGame) showGame();
   });
   wireButton("noBtn", [this] {
@@ -86,6 +87,7 @@ void SaveUI::onSlot(int i) {
   const SlotRecord& rec = *records[size_t(i)];
   if (rec.btData) {
     _goDrawId = rec.curDrawId.value_or(0);
+    _goPage = rec.page;
     auto* slot = getChildByName("btn" + std::to_string(i));
     if (auto* prompt = getChildByName("pointMC"); prompt && slot) {
       prompt->setPosition(slot->x(), slot->y() + 100);

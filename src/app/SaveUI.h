@@ -27,7 +27,8 @@ class SaveUI : public pf::MovieClip {
  private:
   void onSlot(int i);
   void wireButton(const char* name, std::function<void()> fn);
-  int _goDrawId = 0;  // the picture in the slot whose prompt is open
+  int _goDrawId = 0;    // the picture in the slot whose prompt is open
+  std::string _goPage;  // and the family's page it holds, if it is one
 };
 
 // The show screen as it looks without its buttons and the sound button: the root drawn into a

@@ -17,12 +17,15 @@
 #include "com/lumiroute/DumpState.h"
 #include "com/lumiroute/LumiRoute.h"
 #include "localization/LocalizationGAMETITLE.h"
+#include "pages/PageLibrary.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/script_driver.h"
 #include "platform/device/language.h"
 #include "platform/device/save_file.h"
 #include "platform/display/clip.h"
+#include "platform/log.h"
 #include "platform/media/sound.h"
+#include "platform/net/web.h"
 #include "platform/runtime.h"
 #include "platform/storage/paths.h"
 
@@ -75,6 +78,7 @@ std::shared_ptr<pf::MovieClip> createRoot() {
   }
   registerGameClasses();
   PublicData::resetAll();
+  pages::PageLibrary::instance().clear();
   // A new root is a new run: it begins with music and effects on.
   SoundManager::releaseInstance();
   services::resetRun();
@@ -190,6 +194,7 @@ void addDumpState(nlohmann::json& dump) {
   for (size_t i = 0; i < 8 && i < PublicData::drawRecordArr.size(); ++i) {
     const auto& rec = PublicData::drawRecordArr[i];
     saveSlots.push_back({{"picture", rec && rec->curDrawId ? json(*rec->curDrawId) : json(nullptr)},
+                         {"page", rec && !rec->page.empty() ? json(rec->page) : json(nullptr)},
                          {"snapshot", rec && rec->btData != nullptr}});
   }
   dump["slots"] = saveSlots;
@@ -235,6 +240,20 @@ void addDumpState(nlohmann::json& dump) {
   }
   dump["regions"] = regions;
 
+  // The family's pages in strip order.
+  json pageList = json::array();
+  for (const auto& p : pages::PageLibrary::instance().pages()) {
+    const char* state = p->state == pages::PageState::Ready     ? "ready"
+                        : p->state == pages::PageState::Refused ? "refused"
+                                                                : "analysing";
+    pageList.push_back({{"name", p->name},
+                        {"state", state},
+                        {"regions", p->regions()},
+                        {"reason", p->reason.empty() ? json(nullptr) : json(p->reason)}});
+  }
+  dump["pages"] = pageList;
+  dump["curPage"] = PublicData::curPage.empty() ? json(nullptr) : json(PublicData::curPage);
+
   // Before the start screen there is no sound manager yet: its switch reads null then.
   const SoundManager* sound = SoundManager::existing();
   pf::SoundSystem& output = pf::SoundSystem::current();
@@ -250,6 +269,23 @@ void addDumpState(nlohmann::json& dump) {
 void addScriptCommands(pf::ScriptLanguage& language) {
   services::addScriptCommands(language);
   addAdsScriptCommands(language);
+  // A picture copied into the family's pages folder, as the add tile does.
+  language.add({"add-page",
+                {{{pf::ArgKind::File, "PATH", {}}}},
+                [](pf::ScriptDriver&, const pf::ScriptCommand& c) {
+                  if (!pages::PageLibrary::instance().addFile(c.text(0)))
+                    throw pf::ScriptFailure("add-page: " + c.text(0) + " was not added");
+                  if (auto* root = dynamic_cast<Main*>(PublicData::main.get()))
+                    root->pagesChanged();
+                }});
+  // Also waits for the analyses of pages in progress (real time, as for requests).
+  language.add(
+      {"settle", {{}}, [](pf::ScriptDriver&, const pf::ScriptCommand&) {
+         if (!pages::PageLibrary::instance().settle(60000))
+           pf::devLog("[Driver] settle: pages still being read after 60 s; the script goes on");
+         if (!pf::net::settle(10000))
+           pf::devLog("[Driver] settle: requests still out after 10 s; the script goes on");
+       }});
   // The player picks a language in the language box (by its icon label: "fr", "en_uk").
   language.add({"language",
                 {{{pf::ArgKind::Name, "ICONLABEL", {}}}},

@@ -161,6 +161,7 @@ void DrawUI::goRecord() {
   auto* pen = PublicData::pen.get();
   rec.penData = pen ? pen->bmd : nullptr;
   rec.curDrawId = PublicData::curDrawId;
+  rec.page = PublicData::curPage;
 }
 
 void DrawUI::changeSite() {

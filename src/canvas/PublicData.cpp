@@ -6,6 +6,7 @@ Ref<PenBar> PublicData::penBar;
 Ref<TipBar> PublicData::tipBar;
 Ref<QianBi> PublicData::pen;
 int PublicData::curDrawId = 0;
+std::string PublicData::curPage;
 std::shared_ptr<SlotRecord> PublicData::curRecordObj;
 std::vector<FillRecord> PublicData::records;
 std::vector<FillRecord> PublicData::nextRecords;
@@ -28,6 +29,7 @@ void PublicData::resetAll() {
   tipBar = nullptr;
   pen = nullptr;
   curDrawId = 0;
+  curPage.clear();
   curRecordObj.reset();
   records.clear();
   nextRecords.clear();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "canvas/PenStep.h"
@@ -31,7 +32,9 @@ struct SlotRecord {
   std::optional<std::vector<std::optional<uint32_t>>> colorArr;
   pf::BitmapDataPtr penData;  // the pencil layer's own bitmap (not a copy)
   std::optional<int> curDrawId;
-  bool empty() const { return !btData && !colorArr && !penData && !curDrawId; }
+  // The family's page it holds (the page's content key), empty for one of the ten.
+  std::string page;
+  bool empty() const { return !btData && !colorArr && !penData && !curDrawId && page.empty(); }
 };
 
 struct PublicData {
@@ -53,6 +56,8 @@ struct PublicData {
   static std::vector<uint32_t> selectColorArr;  // recent colours, newest first, at most 3
   static std::vector<std::shared_ptr<SlotRecord>> drawRecordArr;
   static int scaleNum;  // zoom step 0..200
+  // The open page of the family's own (its content key); empty while one of the ten is open.
+  static std::string curPage;
   // 2 once a zoom or pan gesture arrived since the last press / release: a drag of the picture,
   // not a stroke. The shell sets it from the stage's gestures.
   static int zoomingNow;

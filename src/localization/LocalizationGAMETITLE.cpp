@@ -107,7 +107,9 @@ const std::vector<std::string>& LocalizationGAMETITLE::keys() {
                                                IDS_TR_VERY_NICE,
                                                IDS_TR_OVERWRITE,
                                                IDS_TR_PRIVACY_POLICY,
-                                               IDS_TR_PLEASE_CONNECT};
+                                               IDS_TR_PLEASE_CONNECT,
+                                               IDS_TR_ADD_PAGE,
+                                               IDS_TR_PAGE_CANNOT};
   return all;
 }
 

@@ -110,6 +110,8 @@ class LocalizationGAMETITLE : public Localization {
   static constexpr const char* IDS_TR_OVERWRITE = "IDS_TR_OVERWRITE";
   static constexpr const char* IDS_TR_PRIVACY_POLICY = "IDS_TR_PRIVACY_POLICY";
   static constexpr const char* IDS_TR_PLEASE_CONNECT = "IDS_TR_PLEASE_CONNECT";
+  static constexpr const char* IDS_TR_ADD_PAGE = "IDS_TR_ADD_PAGE";
+  static constexpr const char* IDS_TR_PAGE_CANNOT = "IDS_TR_PAGE_CANNOT";
 };
 
 // The language table both catalogues offer, in the order of the language box: file suffix,

@@ -84,13 +84,18 @@ TEST_F(Spine, StripSlidesByWholeThumbnailsAndHidesItsArrowsAtTheEnds) {
   auto* sel = dynamic_cast<SelectUI*>(main().getChildByName("selectUI"));
   ASSERT_NE(sel, nullptr);
   double x0 = sel->strip()->x();
+  // The ten and the add tile (no pages of the family's own): the last two cards show at 9.
+  ASSERT_EQ(sel->lastPosition(), 9);
   for (int i = 0; i < 8; ++i) run("tap selectUI.rBtn\n");
   EXPECT_EQ(sel->curId(), 8);
-  EXPECT_DOUBLE_EQ(sel->strip()->x(), x0 - 8 * 490);
+  EXPECT_TRUE(sel->getChildByName("rBtn")->visible());
+  run("tap selectUI.rBtn\n");
+  EXPECT_EQ(sel->curId(), 9);
+  EXPECT_DOUBLE_EQ(sel->strip()->x(), x0 - 9 * 490);
   EXPECT_FALSE(sel->getChildByName("rBtn")->visible());
   EXPECT_TRUE(sel->getChildByName("lBtn")->visible());
   run("tap selectUI.lBtn\n");
-  EXPECT_EQ(sel->curId(), 7);
+  EXPECT_EQ(sel->curId(), 8);
   EXPECT_TRUE(sel->getChildByName("rBtn")->visible());
 }
 

@@ -39,8 +39,9 @@ const std::map<std::string, std::set<std::string>>& allowedIncludes() {
       {"com/lumiroute", with(base, {"com/lumiroute"})},
       {"ads", with(base, {"ads"})},
       {"privacy", with(base, {"privacy"})},
-      {"app", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "app"})},
-      {"main.cpp", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "app"})},
+      {"pages", with(base, {"pages"})},
+      {"app", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "pages", "app"})},
+      {"main.cpp", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "pages", "app"})},
   };
   return table;
 }

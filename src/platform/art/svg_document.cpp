@@ -25,6 +25,7 @@
 
 #include "platform/art/svg_document_internal.h"
 #include "platform/log.h"
+#include "platform/storage/files.h"
 
 namespace pf::svg {
 
@@ -319,7 +320,26 @@ FilePtr loadFile(const std::string& path, const std::string& displayName) {
                         : std::string("cannot read the file"));
     return f;
   }
-  return parseFile(ss.str(), path, displayName);
+  std::string text = ss.str();
+  if (isGzip(text)) {
+    // An .svgz file: the same art, compressed.
+    bool ok = false;
+    std::string unpacked = gunzip(text, size_t(kMaxFileBytes), &ok);
+    if (!ok) {
+      auto f = std::make_shared<File>();
+      f->path = path;
+      f->name = displayName;
+      f->root = std::make_unique<Node>();
+      f->root->kind = Node::Kind::Root;
+      f->root->tag = "svg";
+      f->root->clip = true;
+      f->log(nullptr, "a compressed file that does not unpack (or to more than " +
+                          std::to_string(kMaxFileBytes >> 20) + " MB); not loaded");
+      return f;
+    }
+    text = std::move(unpacked);
+  }
+  return parseFile(text, path, displayName);
 }
 
 //-----------------------------------------------------------------------------

@@ -24,7 +24,7 @@ namespace pf {
 std::string usageText() {
   return "usage: colouring [--size WxH] [--data DIR] [--services BASE] [--demo FILE [--out DIR]]\n"
          "       colouring --headless --script FILE [--out DIR] [--size WxH] [--data DIR]\n"
-         "                 [--services BASE] [--ads MODE]\n"
+         "                 [--services BASE] [--ads MODE] [--pages DIR]\n"
          "       colouring --version | --help\n"
          "\n"
          "  --headless     run without a window on a virtual clock (needs --script)\n"
@@ -38,6 +38,7 @@ std::string usageText() {
          "                 host; default: $COLOURING_SERVICES, else the build's settings).\n"
          "                 A headless run without it has its network off\n"
          "  --ads MODE     the stand-in advert services: on, nofill or off (default off)\n"
+         "  --pages DIR    colouring pages of the family's own from DIR too (may be repeated)\n"
          "  --version      print the version and exit\n";
 }
 
@@ -92,13 +93,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--version") {
       o.version = true;
     } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size" ||
-               a == "--services" || a == "--ads") {
+               a == "--services" || a == "--ads" || a == "--pages") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--script") o.script = v;
       if (a == "--demo") o.demo = v;
       if (a == "--out") o.out = v;
       if (a == "--data") o.data = v;
       if (a == "--services") o.services = v;
+      if (a == "--pages") o.pages.push_back(v);
       if (a == "--ads" && !parseAdsMode(v))
         return fail("--ads: '" + v + "' is not on, nofill or off");
       if (a == "--ads") o.ads = v;

@@ -51,6 +51,8 @@ struct LaunchOptions {
   bool version = false;
   // --ads on|nofill|off: the desktop stand-ins of the advert services (docs/services.md)
   std::string ads = "off";
+  // --pages DIR (repeatable): more folders of the family's own colouring pages
+  std::vector<std::filesystem::path> pages;
 };
 
 // The options of this run as the launcher parsed them (defaults before launch()).

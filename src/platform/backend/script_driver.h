@@ -71,6 +71,7 @@ enum class ArgKind {
   Path,         // dot-joined instance names
   Choice,       // one of `choices`
   PathList,     // zero or more paths (last argument only)
+  File,         // a file on disk: any word (no spaces)
 };
 
 struct ArgSpec {

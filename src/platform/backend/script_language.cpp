@@ -165,6 +165,8 @@ std::optional<std::string> checkArg(const ArgSpec& entry, std::string_view word,
     case ArgKind::PathList:
       if (!isPath(word)) return entry.label + ": " + shown + " is not a dot-joined path of names";
       return std::nullopt;
+    case ArgKind::File:
+      return std::nullopt;
     case ArgKind::Choice:
       if (std::find(entry.choices.begin(), entry.choices.end(), out.text) == entry.choices.end()) {
         std::string alts;

@@ -20,7 +20,7 @@ struct Waiting {
   bool answered = false;
   bool lost = false;  // the portal left the bus before it answered
   guint32 response = 2;
-  std::string uri;
+  std::vector<std::string> uris;
 };
 
 void onResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -30,8 +30,8 @@ void onResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, cons
   GVariant* results = nullptr;
   g_variant_get(params, "(u@a{sv})", &w->response, &results);
   const gchar** uris = nullptr;
-  if (results && g_variant_lookup(results, "uris", "^a&s", &uris) && uris && uris[0])
-    w->uri = uris[0];
+  if (results && g_variant_lookup(results, "uris", "^a&s", &uris) && uris)
+    for (const gchar** u = uris; *u; ++u) w->uris.emplace_back(*u);
   g_free(uris);
   if (results) g_variant_unref(results);
   w->answered = true;
@@ -94,10 +94,24 @@ std::string sessionBusAddress() {
   return address;
 }
 
-PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name,
-                               const std::filesystem::path& folder) {
+namespace {
+
+struct PortalReply {
+  PortalAnswer::Kind kind = PortalAnswer::NotShown;
+  std::vector<std::filesystem::path> files;
+};
+
+// One FileChooser request (`method` "SaveFile" or "OpenFile") with the options `addOptions`
+// puts in; blocks until the user answers.
+PortalReply askPortal(const char* method, const std::string& title,
+                      const std::function<void(GVariantBuilder&)>& addOptions) {
+  auto notShownReply = [](const std::string& why) {
+    notShown(why);
+    return PortalReply{};
+  };
+
   const std::string address = sessionBusAddress();
-  if (address.empty()) return notShown("there is no session bus");
+  if (address.empty()) return notShownReply("there is no session bus");
 
   // A bus connection and a main context of our own: nothing here touches GLib's shared ones.
   GMainContext* context = g_main_context_new();
@@ -128,7 +142,7 @@ PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name
   if (!cleanup.bus) {
     std::string why = error ? error->message : "unknown error";
     g_clear_error(&error);
-    return notShown("the session bus cannot be reached: " + why);
+    return notShownReply("the session bus cannot be reached: " + why);
   }
   GDBusConnection* bus = cleanup.bus;
   g_dbus_connection_set_exit_on_close(bus, FALSE);
@@ -148,27 +162,17 @@ PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-  g_variant_builder_add(&options, "{sv}", "current_name", g_variant_new_string(name.c_str()));
   g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
-  if (!folder.empty()) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec))
-      g_variant_builder_add(&options, "{sv}", "current_folder",
-                            g_variant_new_bytestring(folder.c_str()));
-  }
-  GVariant* filters = g_variant_new_parsed(
-      "[('JPEG', [(uint32 0, '*.jpg'), (uint32 0, '*.jpeg'), "
-      "(uint32 1, 'image/jpeg')])]");
-  g_variant_builder_add(&options, "{sv}", "filters", filters);
+  addOptions(options);
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, kPortal, kPortalPath, "org.freedesktop.portal.FileChooser", "SaveFile",
+      bus, kPortal, kPortalPath, "org.freedesktop.portal.FileChooser", method,
       g_variant_new("(ssa{sv})", "", title.c_str(), &options), G_VARIANT_TYPE("(o)"),
       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   if (!reply) {
     std::string why = error ? error->message : "unknown error";
     g_clear_error(&error);
     g_dbus_connection_signal_unsubscribe(bus, subscription);
-    return notShown(why);
+    return notShownReply(why);
   }
   const gchar* returned = nullptr;
   g_variant_get(reply, "(&o)", &returned);
@@ -195,14 +199,56 @@ PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name
   g_bus_unwatch_name(watch);
   g_dbus_connection_signal_unsubscribe(bus, subscription);
 
-  if (!waiting.answered) return notShown("the portal left before it answered");
+  if (!waiting.answered) return notShownReply("the portal left before it answered");
   if (waiting.response == 1) return {PortalAnswer::Cancelled, {}};
-  if (waiting.response != 0) return notShown("the dialog ended without an answer");
-  gchar* file = g_filename_from_uri(waiting.uri.c_str(), nullptr, nullptr);
-  if (!file) return notShown("the portal chose '" + waiting.uri + "', which is not a local file");
-  PortalAnswer answer{PortalAnswer::Chosen, file};
-  g_free(file);
+  if (waiting.response != 0) return notShownReply("the dialog ended without an answer");
+  PortalReply answer{PortalAnswer::Chosen, {}};
+  for (const std::string& uri : waiting.uris) {
+    gchar* file = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    if (!file) return notShownReply("the portal chose '" + uri + "', which is not a local file");
+    answer.files.emplace_back(file);
+    g_free(file);
+  }
+  if (answer.files.empty()) return notShownReply("the portal chose nothing");
   return answer;
+}
+
+}  // namespace
+
+PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name,
+                               const std::filesystem::path& folder) {
+  PortalReply r = askPortal("SaveFile", title, [&](GVariantBuilder& options) {
+    g_variant_builder_add(&options, "{sv}", "current_name", g_variant_new_string(name.c_str()));
+    if (!folder.empty()) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(folder, ec))
+        g_variant_builder_add(&options, "{sv}", "current_folder",
+                              g_variant_new_bytestring(folder.c_str()));
+    }
+    GVariant* filters = g_variant_new_parsed(
+        "[('JPEG', [(uint32 0, '*.jpg'), (uint32 0, '*.jpeg'), "
+        "(uint32 1, 'image/jpeg')])]");
+    g_variant_builder_add(&options, "{sv}", "filters", filters);
+  });
+  PortalAnswer a;
+  a.kind = r.kind;
+  if (!r.files.empty()) a.path = r.files.front();
+  return a;
+}
+
+PortalFiles askPortalOpenFiles(const std::string& title, const std::string& filterName,
+                               const std::vector<std::string>& patterns) {
+  PortalReply r = askPortal("OpenFile", title, [&](GVariantBuilder& options) {
+    g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
+    GVariantBuilder globs;
+    g_variant_builder_init(&globs, G_VARIANT_TYPE("a(us)"));
+    for (const auto& p : patterns) g_variant_builder_add(&globs, "(us)", 0u, p.c_str());
+    GVariantBuilder filters;
+    g_variant_builder_init(&filters, G_VARIANT_TYPE("a(sa(us))"));
+    g_variant_builder_add(&filters, "(s@a(us))", filterName.c_str(), g_variant_builder_end(&globs));
+    g_variant_builder_add(&options, "{sv}", "filters", g_variant_builder_end(&filters));
+  });
+  return {r.kind, r.files};
 }
 
 }  // namespace pf

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pf {
 
@@ -22,6 +23,15 @@ struct PortalAnswer {
 // Why a dialog was not shown goes to the log ("[Save] ...").
 PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name,
                                const std::filesystem::path& folder);
+
+// Asks for files to open (several may be chosen), showing those that match `patterns`
+// ("*.png") under the filter's name; blocks until the user answers.
+struct PortalFiles {
+  PortalAnswer::Kind kind = PortalAnswer::NotShown;
+  std::vector<std::filesystem::path> files;
+};
+PortalFiles askPortalOpenFiles(const std::string& title, const std::string& filterName,
+                               const std::vector<std::string>& patterns);
 
 // What the window does while a save dialog is open, about every kDialogIdleMs: it answers the
 // desktop (which would otherwise call it frozen) and shows its picture again. Saving blocks the

@@ -186,6 +186,47 @@ DialogAnswer askWhere(const fs::path& suggested) {
   return {};
 }
 
+}  // namespace
+
+std::vector<fs::path> askOpenPictures(const std::string& title) {
+  const std::vector<std::string> patterns = {"*.svg", "*.svgz", "*.png", "*.jpg", "*.jpeg"};
+  PortalFiles portal = askPortalOpenFiles(title, "Pictures", patterns);
+  if (portal.kind == PortalAnswer::Chosen) return portal.files;
+  if (portal.kind == PortalAnswer::Cancelled || !haveDisplay()) return {};
+  std::string globs;
+  for (const auto& p : patterns) globs += (globs.empty() ? "" : " ") + p;
+  const std::string home = env("HOME");
+  std::vector<std::vector<std::string>> dialogs = {
+      {"zenity", "--file-selection", "--multiple", "--separator=\n", "--title=" + title,
+       "--file-filter=Pictures | " + globs},
+      {"kdialog", "--getopenfilename", home.empty() ? "." : home, globs + "|Pictures", "--multiple",
+       "--separate-output", "--title", title},
+  };
+  if (env("XDG_CURRENT_DESKTOP").find("KDE") != std::string::npos)
+    std::swap(dialogs[0], dialogs[1]);
+  for (const auto& d : dialogs) {
+    DialogAnswer a = runDialog(d);
+    if (a.kind == DialogAnswer::Cancelled) return {};
+    if (a.kind != DialogAnswer::Chosen) continue;
+    std::vector<fs::path> files;
+    std::string all = a.path.string();
+    size_t start = 0;
+    while (start < all.size()) {
+      size_t nl = all.find('\n', start);
+      if (nl == std::string::npos) nl = all.size();
+      std::string line = all.substr(start, nl - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty() && line.front() == '/') files.emplace_back(line);
+      start = nl + 1;
+    }
+    return files;
+  }
+  devLog("[Pages] no file chooser could be shown (no portal, zenity or kdialog)");
+  return {};
+}
+
+namespace {
+
 // Replaces `target` atomically: the user chose it and confirmed the overwrite.
 bool writeChosen(const fs::path& target, const std::vector<uint8_t>& bytes) {
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();

@@ -32,6 +32,11 @@ void setSaveFolderForTests(const std::filesystem::path& dir);
 // The file the last successful saveFile wrote; empty before any.
 std::filesystem::path lastSavedFile();
 
+// Asks the desktop for pictures to open (.svg, .svgz, .png, .jpg, .jpeg; several at once):
+// the portal's file chooser, else zenity or kdialog. Empty when cancelled or when no dialog
+// can be shown. Blocks like the save dialog, keeping the window alive meanwhile.
+std::vector<std::filesystem::path> askOpenPictures(const std::string& title);
+
 // Writes `bytes` into `dir` as `name`, or as "stem-2.ext", "stem-3.ext", ... when that name is
 // taken: an existing file is never replaced. Returns the path written, empty on failure.
 // The file is written unnamed and then linked (O_TMPFILE), else as a temporary renamed without

@@ -1,5 +1,7 @@
 #include "platform/storage/files.h"
 
+#include <zlib.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -229,6 +231,39 @@ ReadResult readStringFile(const std::filesystem::path& file) {
   }
   r.bytes = std::move(text);
   return r;
+}
+
+bool isGzip(const std::string& b) {
+  return b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0x1f &&
+         static_cast<unsigned char>(b[1]) == 0x8b;
+}
+
+std::string gunzip(const std::string& bytes, size_t maxBytes, bool* ok) {
+  *ok = false;
+  z_stream z{};
+  // 16 + MAX_WBITS: a gzip header, not a raw zlib stream.
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return {};
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = uInt(bytes.size());
+  std::string out;
+  char buf[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = sizeof buf;
+    rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) break;
+    out.append(buf, sizeof buf - z.avail_out);
+    if (out.size() > maxBytes) {
+      rc = Z_MEM_ERROR;
+      break;
+    }
+    if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // truncated
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END) return {};
+  *ok = true;
+  return out;
 }
 
 }  // namespace pf

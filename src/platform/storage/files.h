@@ -42,4 +42,10 @@ bool writeStringFile(const std::filesystem::path& file, const std::string& text,
 // (too short for its count, or not UTF-8).
 ReadResult readStringFile(const std::filesystem::path& file);
 
+// Whether bytes start like a gzip stream (an .svgz file).
+bool isGzip(const std::string& bytes);
+// The bytes a gzip stream holds; empty with `ok` false when it is not a whole one or would
+// unpack to more than `maxBytes`.
+std::string gunzip(const std::string& bytes, size_t maxBytes, bool* ok);
+
 }  // namespace pf

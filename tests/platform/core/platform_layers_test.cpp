@@ -21,9 +21,10 @@ namespace fs = std::filesystem;
 // the loop. Layers of the same rank are side by side and include none of each other.
 const std::map<std::string, int>& ranks() {
   static const std::map<std::string, int> r = {
-      {"base", 0},    {"events", 1}, {"data", 1},        {"storage", 1},  {"time", 2},
-      {"display", 3}, {"stage", 4},  {"text", 5},        {"art", 6},      {"net", 7},
-      {"media", 8},   {"device", 9}, {"extensions", 10}, {"runtime", 11}, {"backend", 12},
+      {"base", 0},   {"events", 1},      {"data", 1},     {"storage", 1},
+      {"image", 1},  {"time", 2},        {"display", 3},  {"stage", 4},
+      {"text", 5},   {"art", 6},         {"net", 7},      {"media", 8},
+      {"device", 9}, {"extensions", 10}, {"runtime", 11}, {"backend", 12},
   };
   return r;
 }

@@ -1,5 +1,6 @@
 // A session bus of the test's own (dbus-daemon with a configuration that activates nothing)
-// and a stand-in desktop portal on it whose FileChooser.SaveFile answers as a test tells it.
+// and a stand-in desktop portal on it whose FileChooser.SaveFile and OpenFile answer as a test
+// tells it.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -83,10 +85,14 @@ class Bus {
 
 // What the stand-in portal answers, and what it was asked.
 struct Exchange {
-  guint32 response = 0;  // 0 chosen, 1 cancelled, 2 other
-  std::string uri;       // the chosen file
+  guint32 response = 0;               // 0 chosen, 1 cancelled, 2 other
+  std::string uri;                    // the chosen file
+  std::vector<std::string> moreUris;  // more chosen files (OpenFile with "multiple")
   int calls = 0;
   std::string title, currentName, currentFolder;
+  std::string method;  // the method last called
+  bool multiple = false;
+  std::string filters;  // the filters asked for, as GVariant text
 };
 
 class Portal {
@@ -132,6 +138,8 @@ class Portal {
     static const char* xml =
         "<node><interface name='org.freedesktop.portal.FileChooser'>"
         "<method name='SaveFile'><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+        "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
+        "<method name='OpenFile'><arg type='s' direction='in'/><arg type='s' direction='in'/>"
         "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
         "</interface></node>";
     GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
@@ -186,6 +194,15 @@ class Portal {
     g_variant_lookup(options, "current_name", "&s", &name);
     const gchar* folder = "";
     g_variant_lookup(options, "current_folder", "^&ay", &folder);
+    gboolean multiple = FALSE;
+    g_variant_lookup(options, "multiple", "b", &multiple);
+    std::string filters;
+    if (GVariant* f = g_variant_lookup_value(options, "filters", nullptr)) {
+      gchar* text = g_variant_print(f, FALSE);
+      filters = text;
+      g_free(text);
+      g_variant_unref(f);
+    }
     std::string who = sender + 1;
     for (char& c : who)
       if (c == '.') c = '_';
@@ -197,6 +214,9 @@ class Portal {
       self->exchange_.title = title;
       self->exchange_.currentName = name;
       self->exchange_.currentFolder = folder;
+      self->exchange_.method = g_dbus_method_invocation_get_method_name(call);
+      self->exchange_.multiple = multiple;
+      self->exchange_.filters = filters;
       e = self->exchange_;
     }
     g_variant_unref(options);
@@ -204,8 +224,10 @@ class Portal {
     GVariantBuilder results;
     g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
     if (!e.uri.empty()) {
-      const gchar* uris[] = {e.uri.c_str(), nullptr};
-      g_variant_builder_add(&results, "{sv}", "uris", g_variant_new_strv(uris, 1));
+      std::vector<const gchar*> uris{e.uri.c_str()};
+      for (const auto& u : e.moreUris) uris.push_back(u.c_str());
+      g_variant_builder_add(&results, "{sv}", "uris",
+                            g_variant_new_strv(uris.data(), gssize(uris.size())));
     }
     g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request",
                                   "Response", g_variant_new("(ua{sv})", e.response, &results),

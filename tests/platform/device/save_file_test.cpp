@@ -272,3 +272,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+// The add tile's chooser: open mode, several pictures at once, from the portal or the dialog
+// programs.
+TEST_F(SaveFile, OpenModeTakesEveryChosenPictureFromThePortalThenTheDialogs) {
+  fakeDialog("echo asked > '" + (dir / "zenity-asked").string() + "'\necho '" +
+             (dir / "a.png").string() + "'\necho '" + (dir / "b c.svg").string() + "'");
+  {
+    testportal::Bus bus;
+    if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon could not start";
+    env.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    testportal::Exchange answer{0, "file://" + (dir / "one.png").string()};
+    answer.moreUris = {"file://" + (dir / "two%20words.jpg").string()};
+    testportal::Portal portal(bus.address(), answer);
+    ASSERT_TRUE(portal.running());
+    auto files = pf::askOpenPictures("Add a page");
+    EXPECT_EQ(files, (std::vector<fs::path>{dir / "one.png", dir / "two words.jpg"}));
+    testportal::Exchange e = portal.exchange();
+    EXPECT_EQ(e.method, "OpenFile");
+    EXPECT_TRUE(e.multiple);
+    EXPECT_EQ(e.title, "Add a page");
+    for (const char* glob : {"*.svg", "*.svgz", "*.png", "*.jpg", "*.jpeg"})
+      EXPECT_NE(e.filters.find(glob), std::string::npos) << glob;
+    EXPECT_FALSE(fs::exists(dir / "zenity-asked"));
+  }
+  {
+    // Cancelled in the portal: nothing, and no other dialog.
+    testportal::Bus bus;
+    env.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    testportal::Portal portal(bus.address(), testportal::Exchange{1, ""});
+    ASSERT_TRUE(portal.running());
+    EXPECT_TRUE(pf::askOpenPictures("Add a page").empty());
+    EXPECT_FALSE(fs::exists(dir / "zenity-asked"));
+  }
+  // No portal: the dialog program, one file a line.
+  env.unset("DBUS_SESSION_BUS_ADDRESS");
+  auto files = pf::askOpenPictures("Add a page");
+  EXPECT_EQ(files, (std::vector<fs::path>{dir / "a.png", dir / "b c.svg"}));
+  EXPECT_TRUE(fs::exists(dir / "zenity-asked"));
+}
