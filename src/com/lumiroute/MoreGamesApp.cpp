@@ -117,7 +117,7 @@ void MoreGamesApp::restoreCache() {
     else
       queueDownload(gi);
   }
-  LumiRoute::moreGamesEnable = !_viewList.empty();
+  LumiRoute::setMoreGamesEnable(!_viewList.empty());
   _view->redraw(_viewList);
 }
 

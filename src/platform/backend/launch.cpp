@@ -203,6 +203,8 @@ int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& wi
   registerDesktopExtensions(hooks.publisherKey);
   registerDesktopAdServices(parseAdsMode(o.ads).value_or(AdsMode::Off));
   if (run.headless) return runHeadless(run, hooks);
+  // A build without services makes no request of any kind: the network itself stays off.
+  if (hooks.servicesOn && !hooks.servicesOn()) net::setOnline(false);
   net::setLaunchOutsidePrograms(true);
   return window(run, hooks);
 }
