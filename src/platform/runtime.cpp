@@ -100,18 +100,8 @@ Runtime& Runtime::instance() { return *current; }
 bool Runtime::exists() { return current != nullptr; }
 
 void Runtime::post(std::function<void()> fn) {
-  std::function<void()> wake;
-  {
-    std::lock_guard<std::mutex> lock(postMutex_);
-    posted_.push_back(std::move(fn));
-    wake = wakeUp_;
-  }
-  if (wake) wake();
-}
-
-void Runtime::setWakeUp(std::function<void()> wake) {
   std::lock_guard<std::mutex> lock(postMutex_);
-  wakeUp_ = std::move(wake);
+  posted_.push_back(std::move(fn));
 }
 
 bool Runtime::PostBox::post(std::function<void()> fn) {

@@ -97,9 +97,6 @@ class Runtime : public FrameHost {
   // arrival order, before the next frame.
   void post(std::function<void()> fn);
   void runPosted();
-  // Called (on the posting thread) after each post, so that a sleeping window loop wakes at
-  // once; it must be safe from any thread. None by default (the headless loop never sleeps).
-  void setWakeUp(std::function<void()> wake);
 
   // A handle to post() through that a worker may keep: once the runtime is gone, what is
   // posted through it is dropped instead of reaching a runtime that no longer exists.
@@ -137,7 +134,6 @@ class Runtime : public FrameHost {
   std::string language_ = "en";
   std::mutex postMutex_;
   std::deque<std::function<void()>> posted_;
-  std::function<void()> wakeUp_;
   std::shared_ptr<PostBox> postBox_ = std::make_shared<PostBox>();
   struct EnterFrameEntry {
     EventDispatcher* d;

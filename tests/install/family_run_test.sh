@@ -35,7 +35,8 @@ fi
 py=/usr/bin/python3
 [ -x "$py" ] || py="$(command -v python3)"
 
-# The listener: counts connections into a file; stops when this script's pipe closes.
+# The listener: counts connections into a file and answers 404; stops when this script's
+# pipe closes.
 cat >"$tmp/listener.py" <<'EOF'
 import os, socket, sys, threading
 s = socket.socket()
@@ -49,6 +50,12 @@ while True:
     count += 1
     with open(sys.argv[1], "w") as f:
         f.write(str(count))
+    try:  # answers like a server that has nothing for the game
+        c.settimeout(5)
+        c.recv(65536)
+        c.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+    except OSError:
+        pass
     c.close()
 EOF
 coproc LISTENER { exec "$py" "$tmp/listener.py" "$tmp/heard"; }

@@ -243,14 +243,6 @@ bool SdlWindow::open() {
   ro.windowHeight = h;
   ro.clock = std::make_shared<SteadyClock>();
   runtime_ = std::make_unique<Runtime>(ro);
-  // Work posted from other threads (a dialog's answer, a download) wakes the sleeping loop.
-  static const Uint32 wakeEvent = SDL_RegisterEvents(1);
-  if (wakeEvent != Uint32(-1))
-    runtime_->setWakeUp([] {
-      SDL_Event e{};
-      e.type = wakeEvent;
-      SDL_PushEvent(&e);
-    });
   // Without an audio device the game keeps its time silently (openSdlSound logged why).
   sound_ = openSdlSound(*runtime_);
   if (!sound_) sound_ = std::make_shared<SilentSound>(runtime_.get());
