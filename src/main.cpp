@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   hooks.addScriptCommands = app::addScriptCommands;
   hooks.loadArt = app::loadArt;
   hooks.useServices = config::setServicesBase;
+  hooks.servicesOn = config::servicesOn;
   hooks.publisherKey = config::publisherKey();
   return pf::launch(argc, argv, hooks, pf::runWindow);
 }

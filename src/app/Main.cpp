@@ -211,6 +211,7 @@ void Main::init() {
       PublicData::drawRecordArr.push_back(std::make_shared<SlotRecord>());
   SoundManager::GetInstance().initBtn(child<pf::MovieClip>("soundBtn"));
   wireButton("moreBtn", [this] { btnLinkHandler(); });
+  refreshMoreButtons();
 }
 
 void Main::frame2() { askRatePrompt(); }
@@ -250,6 +251,7 @@ void Main::initGame() {
     sel->setVisible(true);
   }
   enterStrip();
+  refreshMoreButtons();
   if (_loadingMc) _loadingMc->show(false);
 }
 
@@ -349,6 +351,7 @@ void Main::wireColouringButtons() {
     if (auto* p = getChildByName("pointMC")) p->setVisible(!p->visible());
   });
   wireButton("moreBtn", [this] { btnLinkHandler(); });
+  refreshMoreButtons();
   wireButton("largeBtn", [this] { largeClick(true, 10); });
   wireButton("smallBtn", [this] { smallClick(true, 10); });
   wireButton("seBtn", [this] { show(getChildByName("seBar")); });
@@ -532,6 +535,7 @@ void Main::showScreen() {
   wireButton("replayBtn", [this] { init(); });
   wireButton("menuBtn", [this] { menu(); });
   wireButton("moreBtn", [this] { btnLinkHandler(); });
+  refreshMoreButtons();
   wireButton("saveBtn", [this] {
     if (auto* save = child<SaveUI>("saveUI")) {
       save->setVisible(true);
@@ -569,6 +573,14 @@ void Main::selectColorBack() {
 
 // A more-games button: the banner slot stays hidden while the list is up (until it is
 // dismissed); without a list to show nothing opens.
+// More-games buttons show only while there is a list to show (none without services); they
+// follow the promotion client's "moreGamesChanged".
+void Main::refreshMoreButtons() {
+  const bool on = LumiRoute::hasMoreGames();
+  for (const char* path : {"moreBtn", "selectUI.moreBtn", "saveUI.moreBtn"})
+    if (auto* b = pf::findByPath(this, path)) b->setVisible(on);
+}
+
 void Main::btnLinkHandler() {
   SoundManager::click();
   if (adMob) adMob->setVisibility(false);

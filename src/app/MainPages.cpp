@@ -1,6 +1,8 @@
 // The root clip's part in the family's own pages: opening one on the picture holder, the
 // spinner while it is read, and the strip's cards following the analyses.
 #include "app/Main.h"
+
+#include "app/DialogVeil.h"
 #include "app/SelectUI.h"
 #include "canvas/DrawUI.h"
 #include "localization/LocalizationGAMETITLE.h"
@@ -9,6 +11,7 @@
 #include "platform/backend/launch.h"
 #include "platform/device/save_file.h"
 #include "platform/log.h"
+#include "platform/runtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,10 +47,24 @@ void Main::addPages() {
   }
   std::string title =
       LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_ADD_PAGE, "Add a page");
-  int added = 0;
-  for (const auto& file : pf::askOpenPictures(title))
-    added += pages::PageLibrary::instance().addFile(file) ? 1 : 0;
-  if (added) pagesChanged();
+  // The desktop's chooser: the game goes on drawing under it, dimmed and deaf to taps.
+  pf::Stage* stage = this->stage();
+  if (stage) DialogVeil::show(*stage);
+  std::weak_ptr<pf::DisplayObject> self = weak_from_this();
+  auto box = pf::Runtime::instance().postBox();
+  bool asked = pf::openPicturesInBackground(
+      [box](std::function<void()> fn) { return box->post(std::move(fn)); }, title,
+      [self](std::vector<std::filesystem::path> files) {
+        auto s = self.lock();
+        if (!s) return;
+        auto* main = static_cast<Main*>(s.get());
+        if (pf::Stage* st = main->stage()) DialogVeil::hide(*st);
+        int added = 0;
+        for (const auto& file : files)
+          added += pages::PageLibrary::instance().addFile(file) ? 1 : 0;
+        if (added) main->pagesChanged();
+      });
+  if (!asked && stage) DialogVeil::hide(*stage);
 }
 
 void Main::pagesChanged() {

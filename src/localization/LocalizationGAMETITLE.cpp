@@ -109,7 +109,10 @@ const std::vector<std::string>& LocalizationGAMETITLE::keys() {
                                                IDS_TR_PRIVACY_POLICY,
                                                IDS_TR_PLEASE_CONNECT,
                                                IDS_TR_ADD_PAGE,
-                                               IDS_TR_PAGE_CANNOT};
+                                               IDS_TR_PAGE_CANNOT,
+                                               IDS_TR_SAVE_THE_PICTURE,
+                                               IDS_TR_PRINTING,
+                                               IDS_TR_NO_PRINTER};
   return all;
 }
 

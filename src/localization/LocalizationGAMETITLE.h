@@ -112,6 +112,10 @@ class LocalizationGAMETITLE : public Localization {
   static constexpr const char* IDS_TR_PLEASE_CONNECT = "IDS_TR_PLEASE_CONNECT";
   static constexpr const char* IDS_TR_ADD_PAGE = "IDS_TR_ADD_PAGE";
   static constexpr const char* IDS_TR_PAGE_CANNOT = "IDS_TR_PAGE_CANNOT";
+  // The title of the desktop's save dialog, and the notes of printing.
+  static constexpr const char* IDS_TR_SAVE_THE_PICTURE = "IDS_TR_SAVE_THE_PICTURE";
+  static constexpr const char* IDS_TR_PRINTING = "IDS_TR_PRINTING";
+  static constexpr const char* IDS_TR_NO_PRINTER = "IDS_TR_NO_PRINTER";
 };
 
 // The language table both catalogues offer, in the order of the language box: file suffix,

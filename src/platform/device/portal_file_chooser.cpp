@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -58,28 +59,24 @@ std::string requestPath(GDBusConnection* bus, const std::string& token) {
   return std::string(kPortalPath) + "/request/" + sender + "/" + token;
 }
 
-PortalAnswer notShown(const std::string& why) {
-  devLog("[Save] no desktop portal dialog: " + why);
+FileDialogAnswer notShown(const std::string& why) {
+  devLog("[Dialog] no desktop portal dialog: " + why);
   return {};
 }
 
-std::function<void()>& idleWork() {
-  static std::function<void()> idle;
-  return idle;
-}
-
-gboolean onIdle(gpointer) {
-  dialogIdle();
-  return G_SOURCE_CONTINUE;
+// The request's one filter as the portal takes it: [(name, [(0, glob) or (1, mime type)])].
+GVariant* filtersOf(const FileDialogRequest& r) {
+  GVariantBuilder rules;
+  g_variant_builder_init(&rules, G_VARIANT_TYPE("a(us)"));
+  for (const std::string& p : r.patterns) g_variant_builder_add(&rules, "(us)", 0u, p.c_str());
+  for (const std::string& m : r.mimeTypes) g_variant_builder_add(&rules, "(us)", 1u, m.c_str());
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa(us))"));
+  g_variant_builder_add(&list, "(s@a(us))", r.filterName.c_str(), g_variant_builder_end(&rules));
+  return g_variant_builder_end(&list);
 }
 
 }  // namespace
-
-void setDialogIdle(std::function<void()> idle) { idleWork() = std::move(idle); }
-
-void dialogIdle() {
-  if (idleWork()) idleWork()();
-}
 
 std::string sessionBusAddress() {
   if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
@@ -94,24 +91,11 @@ std::string sessionBusAddress() {
   return address;
 }
 
-namespace {
-
-struct PortalReply {
-  PortalAnswer::Kind kind = PortalAnswer::NotShown;
-  std::vector<std::filesystem::path> files;
-};
-
-// One FileChooser request (`method` "SaveFile" or "OpenFile") with the options `addOptions`
-// puts in; blocks until the user answers.
-PortalReply askPortal(const char* method, const std::string& title,
-                      const std::function<void(GVariantBuilder&)>& addOptions) {
-  auto notShownReply = [](const std::string& why) {
-    notShown(why);
-    return PortalReply{};
-  };
-
+FileDialogAnswer askPortal(const FileDialogRequest& request, const std::string& parentWindow) {
+  const bool save = request.mode == FileDialogRequest::Mode::Save;
+  const std::filesystem::path& folder = request.folder;
   const std::string address = sessionBusAddress();
-  if (address.empty()) return notShownReply("there is no session bus");
+  if (address.empty()) return notShown("there is no session bus");
 
   // A bus connection and a main context of our own: nothing here touches GLib's shared ones.
   GMainContext* context = g_main_context_new();
@@ -142,7 +126,7 @@ PortalReply askPortal(const char* method, const std::string& title,
   if (!cleanup.bus) {
     std::string why = error ? error->message : "unknown error";
     g_clear_error(&error);
-    return notShownReply("the session bus cannot be reached: " + why);
+    return notShown("the session bus cannot be reached: " + why);
   }
   GDBusConnection* bus = cleanup.bus;
   g_dbus_connection_set_exit_on_close(bus, FALSE);
@@ -162,17 +146,30 @@ PortalReply askPortal(const char* method, const std::string& title,
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  if (save)
+    g_variant_builder_add(&options, "{sv}", "current_name",
+                          g_variant_new_string(request.name.c_str()));
+  else if (request.multiple)
+    g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
   g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
-  addOptions(options);
+  if (!folder.empty()) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+      g_variant_builder_add(&options, "{sv}", "current_folder",
+                            g_variant_new_bytestring(folder.c_str()));
+  }
+  if (!request.patterns.empty() || !request.mimeTypes.empty())
+    g_variant_builder_add(&options, "{sv}", "filters", filtersOf(request));
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, kPortal, kPortalPath, "org.freedesktop.portal.FileChooser", method,
-      g_variant_new("(ssa{sv})", "", title.c_str(), &options), G_VARIANT_TYPE("(o)"),
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+      bus, kPortal, kPortalPath, "org.freedesktop.portal.FileChooser",
+      save ? "SaveFile" : "OpenFile",
+      g_variant_new("(ssa{sv})", parentWindow.c_str(), request.title.c_str(), &options),
+      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   if (!reply) {
     std::string why = error ? error->message : "unknown error";
     g_clear_error(&error);
     g_dbus_connection_signal_unsubscribe(bus, subscription);
-    return notShownReply(why);
+    return notShown(why);
   }
   const gchar* returned = nullptr;
   g_variant_get(reply, "(&o)", &returned);
@@ -189,66 +186,28 @@ PortalReply askPortal(const char* method, const std::string& title,
   guint watch = g_bus_watch_name_on_connection(bus, kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
                                                onVanished, &waiting, nullptr);
   gulong closed = g_signal_connect(bus, "closed", G_CALLBACK(onClosed), &waiting);
-  GSource* idle = g_timeout_source_new(kDialogIdleMs);
-  g_source_set_callback(idle, onIdle, nullptr, nullptr);
-  g_source_attach(idle, context);
+  // Sleeps until the signal (or the portal's leaving) wakes the loop: nothing polls.
   if (!waiting.answered) g_main_loop_run(waiting.loop);
-  g_source_destroy(idle);
-  g_source_unref(idle);
   g_signal_handler_disconnect(bus, closed);
   g_bus_unwatch_name(watch);
   g_dbus_connection_signal_unsubscribe(bus, subscription);
 
-  if (!waiting.answered) return notShownReply("the portal left before it answered");
-  if (waiting.response == 1) return {PortalAnswer::Cancelled, {}};
-  if (waiting.response != 0) return notShownReply("the dialog ended without an answer");
-  PortalReply answer{PortalAnswer::Chosen, {}};
+  if (!waiting.answered) return notShown("the portal left before it answered");
+  if (waiting.response == 1) return {FileDialogAnswer::Cancelled, {}};
+  if (waiting.response != 0) return notShown("the dialog ended without an answer");
+  FileDialogAnswer answer{FileDialogAnswer::Chosen, {}};
   for (const std::string& uri : waiting.uris) {
     gchar* file = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-    if (!file) return notShownReply("the portal chose '" + uri + "', which is not a local file");
-    answer.files.emplace_back(file);
+    if (!file) {
+      devLog("[Dialog] the portal chose '" + uri + "', which is not a local file; left out");
+      continue;
+    }
+    answer.paths.emplace_back(file);
     g_free(file);
   }
-  if (answer.files.empty()) return notShownReply("the portal chose nothing");
+  if (answer.paths.empty()) return notShown("the portal chose no local file");
+  if (save) answer.paths.resize(1);
   return answer;
-}
-
-}  // namespace
-
-PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name,
-                               const std::filesystem::path& folder) {
-  PortalReply r = askPortal("SaveFile", title, [&](GVariantBuilder& options) {
-    g_variant_builder_add(&options, "{sv}", "current_name", g_variant_new_string(name.c_str()));
-    if (!folder.empty()) {
-      std::error_code ec;
-      if (std::filesystem::is_directory(folder, ec))
-        g_variant_builder_add(&options, "{sv}", "current_folder",
-                              g_variant_new_bytestring(folder.c_str()));
-    }
-    GVariant* filters = g_variant_new_parsed(
-        "[('JPEG', [(uint32 0, '*.jpg'), (uint32 0, '*.jpeg'), "
-        "(uint32 1, 'image/jpeg')])]");
-    g_variant_builder_add(&options, "{sv}", "filters", filters);
-  });
-  PortalAnswer a;
-  a.kind = r.kind;
-  if (!r.files.empty()) a.path = r.files.front();
-  return a;
-}
-
-PortalFiles askPortalOpenFiles(const std::string& title, const std::string& filterName,
-                               const std::vector<std::string>& patterns) {
-  PortalReply r = askPortal("OpenFile", title, [&](GVariantBuilder& options) {
-    g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
-    GVariantBuilder globs;
-    g_variant_builder_init(&globs, G_VARIANT_TYPE("a(us)"));
-    for (const auto& p : patterns) g_variant_builder_add(&globs, "(us)", 0u, p.c_str());
-    GVariantBuilder filters;
-    g_variant_builder_init(&filters, G_VARIANT_TYPE("a(sa(us))"));
-    g_variant_builder_add(&filters, "(s@a(us))", filterName.c_str(), g_variant_builder_end(&globs));
-    g_variant_builder_add(&options, "{sv}", "filters", g_variant_builder_end(&filters));
-  });
-  return {r.kind, r.files};
 }
 
 }  // namespace pf

@@ -87,10 +87,10 @@ class Bus {
 struct Exchange {
   guint32 response = 0;               // 0 chosen, 1 cancelled, 2 other
   std::string uri;                    // the chosen file
-  std::vector<std::string> moreUris;  // more chosen files (OpenFile with "multiple")
+  std::vector<std::string> moreUris;  // further chosen files (OpenFile with "multiple")
   int calls = 0;
   std::string title, currentName, currentFolder;
-  std::string method;  // the method last called
+  std::string method, parentWindow;  // "SaveFile" or "OpenFile"; the caller's window
   bool multiple = false;
   std::string filters;  // the filters asked for, as GVariant text
 };
@@ -184,7 +184,8 @@ class Portal {
   }
 
   static void onCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*,
-                     const gchar*, GVariant* params, GDBusMethodInvocation* call, gpointer data) {
+                     const gchar* method, GVariant* params, GDBusMethodInvocation* call,
+                     gpointer data) {
     auto* self = static_cast<Portal*>(data);
     const gchar *parent = nullptr, *title = nullptr;
     GVariant* options = nullptr;
@@ -214,7 +215,8 @@ class Portal {
       self->exchange_.title = title;
       self->exchange_.currentName = name;
       self->exchange_.currentFolder = folder;
-      self->exchange_.method = g_dbus_method_invocation_get_method_name(call);
+      self->exchange_.method = method;
+      self->exchange_.parentWindow = parent;
       self->exchange_.multiple = multiple;
       self->exchange_.filters = filters;
       e = self->exchange_;
@@ -224,8 +226,8 @@ class Portal {
     GVariantBuilder results;
     g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
     if (!e.uri.empty()) {
-      std::vector<const gchar*> uris{e.uri.c_str()};
-      for (const auto& u : e.moreUris) uris.push_back(u.c_str());
+      std::vector<const gchar*> uris = {e.uri.c_str()};
+      for (const std::string& u : e.moreUris) uris.push_back(u.c_str());
       g_variant_builder_add(&results, "{sv}", "uris",
                             g_variant_new_strv(uris.data(), gssize(uris.size())));
     }

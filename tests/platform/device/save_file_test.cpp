@@ -189,7 +189,9 @@ TEST_F(SaveFile, ACancelledDialogWritesNothing) {
   fakeDialog("exit 1");
   pf::SaveResult r = pf::saveFile(bytes("jpeg"), "image.jpg");
   EXPECT_EQ(r.outcome, pf::SaveOutcome::Cancelled);
-  EXPECT_FALSE(fs::exists(dir / "home" / "Pictures"));
+  // The dialog opened in the pictures folder, made for it, and nothing went there.
+  ASSERT_TRUE(fs::is_directory(dir / "home" / "Pictures"));
+  EXPECT_TRUE(fs::is_empty(dir / "home" / "Pictures"));
 }
 
 TEST_F(SaveFile, WithoutADisplayItGoesIntoThePicturesFolderOfUserDirs) {
@@ -286,7 +288,7 @@ TEST_F(SaveFile, OpenModeTakesEveryChosenPictureFromThePortalThenTheDialogs) {
     answer.moreUris = {"file://" + (dir / "two%20words.jpg").string()};
     testportal::Portal portal(bus.address(), answer);
     ASSERT_TRUE(portal.running());
-    auto files = pf::askOpenPictures("Add a page");
+    auto files = pf::runFileDialog(pf::openPicturesRequest("Add a page")).paths;
     EXPECT_EQ(files, (std::vector<fs::path>{dir / "one.png", dir / "two words.jpg"}));
     testportal::Exchange e = portal.exchange();
     EXPECT_EQ(e.method, "OpenFile");
@@ -302,12 +304,12 @@ TEST_F(SaveFile, OpenModeTakesEveryChosenPictureFromThePortalThenTheDialogs) {
     env.set("DBUS_SESSION_BUS_ADDRESS", bus.address());
     testportal::Portal portal(bus.address(), testportal::Exchange{1, ""});
     ASSERT_TRUE(portal.running());
-    EXPECT_TRUE(pf::askOpenPictures("Add a page").empty());
+    EXPECT_TRUE(pf::runFileDialog(pf::openPicturesRequest("Add a page")).paths.empty());
     EXPECT_FALSE(fs::exists(dir / "zenity-asked"));
   }
   // No portal: the dialog program, one file a line.
   env.unset("DBUS_SESSION_BUS_ADDRESS");
-  auto files = pf::askOpenPictures("Add a page");
+  auto files = pf::runFileDialog(pf::openPicturesRequest("Add a page")).paths;
   EXPECT_EQ(files, (std::vector<fs::path>{dir / "a.png", dir / "b c.svg"}));
   EXPECT_TRUE(fs::exists(dir / "zenity-asked"));
 }
