@@ -17,6 +17,7 @@ struct Addresses {
   std::string privacy = COLOURING_SETTING_PRIVACY_URL;
   std::string consent = COLOURING_SETTING_CONSENT_URL;
   std::string gameplay = COLOURING_SETTING_GAMEPLAY_URL;
+  std::string base = COLOURING_SETTING_SERVICES_BASE;
   bool baseGiven = false;
 };
 
@@ -58,6 +59,7 @@ const std::string& promoImageBase() { return addresses().images; }
 const std::string& privacyPolicyUrl() { return addresses().privacy; }
 const std::string& consentZoneUrl() { return addresses().consent; }
 const std::string& gameplayServiceUrl() { return addresses().gameplay; }
+const std::string& servicesBase() { return addresses().base; }
 
 bool setServicesBase(const std::string& base) {
   std::string b = base;
@@ -73,9 +75,11 @@ bool setServicesBase(const std::string& base) {
   Addresses& a = addresses();
   a.api = b + "/index.php?r=";
   a.images = b + "/images/uploads/";
-  a.privacy = b + "/privacy/";
-  a.consent = b + "/consent/";
+  // The publisher's site serves its policy and consent zone at these two paths.
+  a.privacy = b + "/privacy.mobile.html";
+  a.consent = b + "/cookie.privacy.php";
   a.gameplay = b + "/gameplay/";
+  a.base = b;
   a.baseGiven = true;
   return true;
 }

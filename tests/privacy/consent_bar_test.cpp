@@ -139,7 +139,7 @@ TEST_F(Consent, LearnMoreOpensThePolicyAndRequestsTheLink) {
   EXPECT_TRUE(PrivacyPolicy::INS()->shown());
   settle();
   bool asked = false;
-  for (auto& q : server.requests()) asked = asked || q.value("path", "") == "/privacy/";
+  for (auto& q : server.requests()) asked = asked || q.value("path", "") == "/privacy.mobile.html";
   EXPECT_TRUE(asked) << "the learn-more address of the local services was requested";
 }
 
