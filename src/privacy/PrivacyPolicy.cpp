@@ -24,13 +24,6 @@ size_t countChars(const std::string& s) {
   return n;
 }
 
-bool replaceFirst(std::string& s, const std::string& what, const std::string& with) {
-  size_t at = s.find(what);
-  if (at == std::string::npos) return false;
-  s.replace(at, what.size(), with);
-  return true;
-}
-
 std::string describe(const std::string& url, const pf::net::Response& r) {
   std::string why = r.transportOk ? "HTTP " + std::to_string(r.status) : r.error;
   return "GET " + url + " (" + why + ")";
@@ -145,12 +138,34 @@ void PrivacyPolicy::getTextFromHtml() {
 }
 
 std::string PrivacyPolicy::cleanHtml(std::string text) {
-  for (int i = 0; i < 500; ++i) {
-    replaceFirst(text, "  ", "");
-    replaceFirst(text, "\t", "");
-    replaceFirst(text, "<br /><br />", "<br />");
-    replaceFirst(text, "<br />", "");
+  // A run of blanks becomes one space (words stay apart), and a run of line-break tags one
+  // line break.
+  static const std::string kBreak = "<br />";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == ' ' || c == '\t') {
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+      out += ' ';
+      continue;
+    }
+    if (text.compare(i, kBreak.size(), kBreak) == 0) {
+      while (text.compare(i, kBreak.size(), kBreak) == 0) {
+        i += kBreak.size();
+        size_t j = i;
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+        if (text.compare(j, kBreak.size(), kBreak) == 0) i = j;
+      }
+      if (!out.empty() && out.back() == ' ') out.pop_back();
+      out += kBreak;
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+      continue;
+    }
+    out += c;
+    ++i;
   }
+  text = std::move(out);
   size_t from = text.find("<body>");
   if (from == std::string::npos) from = 0;
   size_t end = text.find("</body>", from);
@@ -174,6 +189,9 @@ void PrivacyPolicy::updText(const std::optional<std::string>& text, bool clean) 
     tf->setDefaultTextFormat(f);
     shownOffline_ = offlineMessage();
     tf->setText(shownOffline_);
+    // The message has its place under the unplugged cloud, whatever page was shown before: an
+    // empty page has nothing to scroll.
+    _txtYm = 0;
     tf->setY(_txtYm);
     placeKnob();
     showOffline(true);
@@ -260,6 +278,13 @@ void PrivacyPolicy::show(pf::DisplayObject* parent) {
     addEventListener(pf::ev::MOUSE_DOWN, [this](pf::Event& e) { hndDown(e); });
     upStage_ = st->weak_from_this();
     stageUpId_ = st->addEventListener(pf::ev::MOUSE_UP, [this](pf::Event&) { hndUp(); });
+  }
+  // The title and the offline message follow a language chosen since the screen was made.
+  if (auto* title = child<pf::TextField>("title"))
+    LocalizationGAMETITLE::locTx(title, LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY, 1, "caseNo");
+  if (pf::TextField* tf = field(); tf && !shownOffline_.empty() && tf->text() == shownOffline_) {
+    shownOffline_ = offlineMessage();
+    tf->setText(shownOffline_);
   }
   st->addChild(shared_from_this());
   setPosition(st->stageWidth() / 2.0, st->stageHeight() / 2.0);

@@ -4,6 +4,7 @@
 
 #include "app/services_driver.h"
 #include "config/BuildSettings.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/temp_dir.h"
 #include "platform/display/clip.h"
@@ -12,6 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/storage/files.h"
 #include "platform/storage/paths.h"
+#include "platform/text/text_field.h"
 #include "privacy/PrivacyPolicy.h"
 #include "support/publisher_server.h"
 
@@ -59,19 +61,14 @@ class Policy : public ::testing::Test {
   }
 };
 
-TEST(PolicyCleaning, FiveHundredPassesAndTheBody) {
+TEST(PolicyCleaning, BlanksAndBreaksBecomeOneAndTheBodyIsKept) {
+  // However many there are: a page longer than any fixed number of passes is cleaned too.
   std::string many;
   for (int i = 0; i < 600; ++i) many += "a  b\t";
   std::string out = PrivacyPolicy::cleanHtml(many);
-  // Each pass removes one double space and one tab: 100 of each are left.
-  size_t doubles = 0, tabs = 0;
-  for (size_t i = out.find("  "); i != std::string::npos; i = out.find("  ", i + 2)) ++doubles;
-  for (char c : out) tabs += c == '\t';
-  EXPECT_EQ(doubles, 100u);
-  EXPECT_EQ(tabs, 100u);
-
-  // Each pass merges one pair of breaks and removes one break.
-  EXPECT_EQ(PrivacyPolicy::cleanHtml("x<br /><br /><br />y"), "xy");
+  EXPECT_EQ(out.find("  "), std::string::npos);
+  EXPECT_EQ(out.find('\t'), std::string::npos);
+  EXPECT_EQ(out.substr(0, 8), "a b a b ");
 
   struct Case {
     const char* in;
@@ -82,6 +79,11 @@ TEST(PolicyCleaning, FiveHundredPassesAndTheBody) {
       {"<head>h</head><p>text</p></body> tail", "<head>h</head><p>text</p></body>"},
       {"before <body><p>text</p>", "<body><p>text</p>"},
       {"</body> early <body>late", "<body>late"},
+      // words stay apart, breaks stay line breaks
+      {"<body>We\tcollect  very<br />little</body>", "<body>We collect very<br />little</body>"},
+      {"x<br /><br /> <br />y", "x<br />y"},
+      {"x <br />  y", "x<br />y"},
+      {"a\n\tb", "a\n b"},
   };
   for (const Case& c : cases) EXPECT_EQ(PrivacyPolicy::cleanHtml(c.in), c.out) << c.in;
 }
@@ -135,6 +137,11 @@ TEST_F(Policy, OnlyARealPageReachesTheText) {
     settle();
     EXPECT_EQ(p->source(), c.source) << c.name;
     EXPECT_EQ(cached(), kept) << c.name;
+    if (std::string(c.source) == "offline") {
+      // The message shows in its place, not at the cached text's lower scroll limit.
+      EXPECT_EQ(p->field()->y(), 0) << c.name;
+      EXPECT_EQ(p->txtYm(), 0) << c.name;
+    }
     if (std::string(c.source) == "cache") {
       EXPECT_TRUE(pf::logContains("[errorPrivacyLoad]:GET " + config::privacyPolicyUrl()))
           << c.name;
@@ -172,6 +179,29 @@ TEST_F(Policy, OfflineRetriesEvery240TicksFiveTimesAtMost) {
   EXPECT_NE(p->field()->defaultTextFormat().size, 35) << "the policy is read at its own size";
   rt->runFrames(240 * 2);
   EXPECT_EQ(p->retries(), 1) << "no retry while a policy shows";
+}
+
+TEST_F(Policy, TheOfflineMessageAndTitleFollowTheLanguage) {
+  auto loc = std::make_shared<LocalizationGAMETITLE>();
+  ASSERT_TRUE(loc->changeLangByIconLabel("de"));
+  pf::net::setOnline(false);
+  PrivacyPolicy* p = PrivacyPolicy::INS();
+  settle();
+  ASSERT_EQ(p->source(), "offline");
+  const std::string german = p->field()->text();
+  EXPECT_EQ(german, loc->getTxt(LocalizationGAMETITLE::IDS_TR_PLEASE_CONNECT).value_or(""));
+  ASSERT_TRUE(loc->changeLangByIconLabel("fr"));
+  p->show(parent.get());
+  const std::string french = p->field()->text();
+  EXPECT_EQ(french, loc->getTxt(LocalizationGAMETITLE::IDS_TR_PLEASE_CONNECT).value_or(""));
+  EXPECT_NE(french, german);
+  EXPECT_EQ(p->child<pf::TextField>("title")->text(),
+            loc->getTxt(LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY).value_or(""));
+  // The retries still recognise the message in its new language.
+  rt->runFrames(240);
+  EXPECT_EQ(p->retries(), 1);
+  p->hide();
+  PrivacyPolicy::release();
 }
 
 TEST_F(Policy, DragStopsAtBothLimitsAndTheKnobFollows) {
