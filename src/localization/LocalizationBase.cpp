@@ -1,7 +1,5 @@
 #include "localization/LocalizationBase.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/storage/local_store.h"
+#include "platform/text/text_case.h"
 #include "platform/text/text_field.h"
 
 namespace {
@@ -38,18 +37,14 @@ void replaceAll(std::string& s, const std::string& from, const std::string& to) 
 
 // Unicode case mapping; in Turkish the dotted and dotless i keep their dots (i - İ, ı - I),
 // which the general mapping (i - I) loses.
-std::string glibCase(const std::string& in, bool up, bool turkish = false) {
+std::string unicodeCase(const std::string& in, bool up, bool turkish = false) {
   std::string s = in;
   if (turkish && up) replaceAll(s, "i", "\xC4\xB0");  // İ
   if (turkish && !up) {
     replaceAll(s, "I", "\xC4\xB1");  // ı
     replaceAll(s, "\xC4\xB0", "i");
   }
-  gchar* r =
-      up ? g_utf8_strup(s.data(), gssize(s.size())) : g_utf8_strdown(s.data(), gssize(s.size()));
-  std::string out = r ? r : s;
-  g_free(r);
-  return out;
+  return up ? pf::text::upperCase(s) : pf::text::lowerCase(s);
 }
 
 // The on-screen horizontal scale over the vertical one (1 when the field is squashed flat).
@@ -192,8 +187,8 @@ bool LocalizationBase::changeLangByIconLabel(const std::string& iconLabel) {
 std::string LocalizationBase::applyCase(const std::string& text, const std::string& caseMode,
                                         const std::string& language) {
   bool turkish = turkishCasing(language);
-  if (caseMode == CASE_UP) return glibCase(text, true, turkish);
-  if (caseMode == CASE_LOW) return glibCase(text, false, turkish);
+  if (caseMode == CASE_UP) return unicodeCase(text, true, turkish);
+  if (caseMode == CASE_LOW) return unicodeCase(text, false, turkish);
   if (caseMode == CASE_UP_FIRST) return upFirstCase(text, false, language);
   if (caseMode == CASE_UP_FIRST_ALL) return upFirstCase(text, true, language);
   return text;
@@ -211,7 +206,7 @@ std::string LocalizationBase::upFirstCase(const std::string& text, bool allWords
     bool space = ch == " ";
     bool wordStart = !space && (allWords ? afterSpace : first);
     if (wordStart) {
-      out += glibCase(ch, true, turkish);
+      out += unicodeCase(ch, true, turkish);
       first = false;
     } else {
       out += ch;
