@@ -278,6 +278,9 @@ void Main::showGame() {
   selectColorBack();
   if (auto* base = drawMC ? pf::findAs<pf::MovieClip>(drawMC, "mc.baseMC") : nullptr)
     _pen = QianBi::create(std::static_pointer_cast<pf::MovieClip>(base->shared_from_this()));
+  // A stored picture comes back with its pencil lines (its undo history starts empty).
+  if (auto rec = PublicData::curRecordObj; _pen && rec && rec->penData)
+    _pen->restoreLayer(*rec->penData);
   goGame();
   if (_loadingMc) _loadingMc->show(false);
 }
