@@ -442,6 +442,7 @@ void Main::followPointer() {
       if (STAGE) STAGE->hideSystemPointer();
       pf::Point p = globalToLocal({m.stageX, m.stageY});
       hand->setPosition(p.x, p.y);
+      hand->setVisible(true);
     }
     if (!holder) return;
     pf::Point local = holder->globalToLocal({m.stageX, m.stageY});
@@ -455,8 +456,14 @@ void Main::followPointer() {
   drawMC->on(pf::ev::ROLL_OVER, "cursor", [this](pf::Event&) {
     if (getChildByName("handMC") && STAGE) STAGE->hideSystemPointer();
   });
-  drawMC->on(pf::ev::ROLL_OUT, "cursor", [held](pf::Event&) {
-    if (STAGE && !held()) STAGE->showSystemPointer();
+  // Off the picture the tool cursor goes (it would lie over the bars); the system pointer
+  // takes over.
+  auto leave = [this] {
+    if (auto* hand = getChildByName("handMC")) hand->setVisible(false);
+    if (STAGE) STAGE->showSystemPointer();
+  };
+  drawMC->on(pf::ev::ROLL_OUT, "cursor", [held, leave](pf::Event&) {
+    if (!held()) leave();
   });
   drawMC->on(pf::ev::MOUSE_MOVE, "cursor",
              [follow](pf::Event& e) { follow(static_cast<pf::MouseEvent&>(e)); });
@@ -469,12 +476,12 @@ void Main::followPointer() {
     auto* t = dynamic_cast<pf::DisplayObject*>(e.target());
     if (held() && holder && !(t && holder->contains(t))) follow(static_cast<pf::MouseEvent&>(e));
   });
-  STAGE->on(pf::ev::MOUSE_UP, "cursor", [this](pf::Event& e) {
+  STAGE->on(pf::ev::MOUSE_UP, "cursor", [this, leave](pf::Event& e) {
     auto* holder = child<DrawUI>("drawMC");
     auto* window = holder ? holder->maskMC() : nullptr;
     auto& m = static_cast<pf::MouseEvent&>(e);
     bool overPicture = window && window->getBounds(STAGE.get()).contains(m.stageX, m.stageY);
-    if (STAGE && !overPicture) STAGE->showSystemPointer();
+    if (STAGE && !overPicture) leave();
   });
 }
 
