@@ -30,6 +30,7 @@ Ref<pf::Stage> Main::STAGE;
 
 namespace {
 constexpr uint32_t kYellow = 0xFFFF00;
+constexpr double kPreloaderCheckMs = 1000;  // how often a full preloader checks the minimum time
 
 void hide(pf::DisplayObject* o) {
   if (o) o->setVisible(false);
@@ -157,6 +158,7 @@ void Main::frame1() {
     fontWarmup_ = newFontWarmup(int((st ? st->frameRate() : 30) * delaycount) - 1);
   }
   preloaderActive = true;
+  preloaderStartMs = pf::getTimer();
   timerPreloader = std::make_unique<pf::Timer>(delaycount * 1000.0, 1);
   timerPreloader->addEventListener(pf::ev::TIMER_COMPLETE, [this](pf::Event&) {
     preloaderActive = false;
@@ -176,22 +178,35 @@ void Main::frame1() {
 void Main::preloaderTick() {
   try {
     pf::Stage* st = stage();
-    totalFrameToLoad = (st ? st->frameRate() : 30) * delaycount;
+    const double rate = st ? st->frameRate() : 30;
+    totalFrameToLoad = rate * delaycount;
     frameLoaded += 1;
     if (fontWarmup_) fontWarmup_->step();
-    percentage = frameLoaded / totalFrameToLoad;
-    int whole = int(std::floor(percentage * 100));
+    // The bar runs to the end of the wait, the minimum time and the check that follows it, so
+    // that it is full as the start screen comes: never ahead of the frames nor of the clock.
+    const double waitMs = (delaycount + kPreloaderCheckMs / 1000.0) * 1000.0;
+    percentage =
+        std::min({1.0, frameLoaded / (totalFrameToLoad + rate * kPreloaderCheckMs / 1000.0),
+                  (pf::getTimer() - preloaderStartMs) / waitMs});
+    int whole = int(std::floor(percentage * 100 + 1e-9));
     if (auto* t = pf::findAs<pf::TextField>(this, "bar_content.Loader_txt"))
       t->setText(std::to_string(whole) + "%");
     if (auto* bar = pf::findByPath(this, "bar_content.loadbar.bar")) bar->setScaleX(percentage);
     if (whole >= 100) {
       removeEventListener(preloaderTickId_);
       preloaderTickId_ = 0;
-      intervalWaitLoadGame = std::make_unique<pf::Timer>(1000, 0);
+    }
+    // The loading itself is done after the minimum number of frames: the checks begin.
+    if (frameLoaded >= totalFrameToLoad && !intervalWaitLoadGame) {
+      intervalWaitLoadGame = std::make_unique<pf::Timer>(kPreloaderCheckMs, 0);
       intervalWaitLoadGame->addEventListener(pf::ev::TIMER, [this](pf::Event&) {
         if (interstitialSkip != 1) return;
         preloaderActive = false;
         intervalWaitLoadGame->stop();
+        if (preloaderTickId_) {
+          removeEventListener(preloaderTickId_);
+          preloaderTickId_ = 0;
+        }
         init();
       });
       intervalWaitLoadGame->start();
