@@ -257,7 +257,8 @@ void LocalizationBase::locText(pf::TextField* tf, const std::string& key, int ma
 }
 
 void LocalizationBase::writeInArea(pf::TextField* tf, const std::string& textArg, int maxLines,
-                                   int startSize, bool recenter, bool remember, bool transient) {
+                                   int startSize, bool recenter, bool remember, bool transient,
+                                   int minSize) {
   if (!tf) return;
   // A copy: re-fits pass the field's own text, which the loop below rewrites.
   const std::string text = textArg;
@@ -292,14 +293,47 @@ void LocalizationBase::writeInArea(pf::TextField* tf, const std::string& textArg
 
   int lines = 10000;
   int tries = 0;
-  while (lines > maxLines || tf->textHeight() + 5 > H || tf->textWidth() * _dSclX + 5 > W ||
-         inkBelowBox(*tf, H)) {
+  auto tooBig = [&] {
+    return lines > maxLines || tf->textHeight() + 5 > H || tf->textWidth() * _dSclX + 5 > W ||
+           inkBelowBox(*tf, H);
+  };
+  while (tooBig()) {
     tf->setText(text);
     if (++tries > 100) break;
+    if (minSize > 0 && counter <= minSize && tries > 1) break;
     --counter;
     fmt.size = counter;
     tf->setTextFormat(fmt);
     lines = claclLen(tf, fmt);
+  }
+  if (minSize > 0 && tooBig()) {
+    // At the smallest size: the longest beginning that fits, then an ellipsis.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); i = nextChar(text, i)) starts.push_back(i);
+    auto cut = [&](size_t chars) {
+      std::string head = text.substr(0, chars < starts.size() ? starts[chars] : text.size());
+      size_t space = head.rfind(' ');
+      if (chars < starts.size() && text[starts[chars]] != ' ' && space != std::string::npos &&
+          space > 0)
+        head.resize(space);
+      while (!head.empty() && head.back() == ' ') head.pop_back();
+      return head + "\xE2\x80\xA6";
+    };
+    auto fitsCut = [&](size_t chars) {
+      tf->setText(cut(chars));
+      tf->setTextFormat(fmt);
+      lines = claclLen(tf, fmt);
+      return !tooBig();
+    };
+    size_t lo = 0, hi = starts.size();
+    while (lo < hi) {
+      size_t mid = (lo + hi + 1) / 2;
+      if (fitsCut(mid))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    fitsCut(lo);
   }
 
   fmt.size = counter + (_langNow ? langSizeAdditive(_langNow->short_) : 0);

@@ -722,6 +722,34 @@ TEST_F(PromoTest, BannerReportsAndStepsThroughOnlyWhatItShows) {
   EXPECT_EQ(LumiRoute::bannerAlreadySendedImpressions().size(), 2u);
 }
 
+TEST_F(PromoTest, ALongCarouselNameStaysReadableAndEndsWithAnEllipsis) {
+  std::string name = "The Great Big Adventure of the Little Moon Puzzle Makers and Friends";
+  json banners = {{"total", 1},
+                  {"games",
+                   {{{"game_id", 3},
+                     {"campaign_id", 4},
+                     {"icon", "ico_bubble_farm.png"},
+                     {"market_url", server.base() + "/store/a"},
+                     {"name", name}}}}};
+  server.control({{"registration", {{"banners", banners}}}});
+  init();
+  auto holder = std::make_shared<pf::Sprite>();
+  rt->stage().addChild(holder);
+  LumiRoute::show("horizontal", 0, 0, 780, 300, holder.get(), 20, 20, 742, 264, 242);
+  wait(100);
+  ASSERT_TRUE(LumiRoute::bannerMc());
+  auto* t = LumiRoute::bannerMc()->child<pf::TextField>("txt");
+  ASSERT_NE(t, nullptr);
+  EXPECT_GE(t->getTextFormat().size, 11);
+  EXPECT_EQ(t->numLines(), 1);
+  EXPECT_LE(t->textWidth(), t->boxWidth());
+  const std::string shown = t->text(), ellipsis = "\xE2\x80\xA6";
+  ASSERT_TRUE(shown.ends_with(ellipsis)) << shown;
+  EXPECT_TRUE(LocalizationBase::applyCase(name, "caseUp")
+                  .starts_with(shown.substr(0, shown.size() - ellipsis.size())))
+      << shown;
+}
+
 TEST_F(PromoTest, TheCarouselCaptionFollowsTheLanguage) {
   init();
   auto holder = std::make_shared<pf::Sprite>();

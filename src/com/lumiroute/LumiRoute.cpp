@@ -50,6 +50,7 @@ constexpr double kListTimerMs = 1500;
 constexpr double kCarouselStepSec = 5;
 constexpr double kCarouselThumb = 140;
 constexpr double kCarouselW = 290, kCarouselH = 240;
+constexpr int kCarouselNameMinSize = 11;  // below this a name is cut, ending with an ellipsis
 
 // A one-shot guard timer on the runtime's clock. It is never cancelled through the scheduler:
 // a stopped or restarted timer just ignores its old call, so a client reset after its runtime
@@ -546,7 +547,7 @@ void showCarouselEntry(int step, bool effect) {
   if (auto* t = mc->child<pf::TextField>("txt"))
     LocLUMIROUTE::INS().writeInArea(
         t, LocalizationBase::applyCase(shortName(field(entry, "name")), LocalizationBase::CASE_UP),
-        1, 15);
+        1, 15, true, true, false, kCarouselNameMinSize);
   std::string id = std::to_string(intField(entry, "campaign_id")) + "_" +
                    std::to_string(intField(entry, "game_id"));
   auto& sent = S().bannerAlreadySendedImpressions;
