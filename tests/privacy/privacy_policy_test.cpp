@@ -252,6 +252,74 @@ TEST_F(Policy, DragStopsAtBothLimitsAndTheKnobFollows) {
   st.pointerUpStage(close.x + close.w / 2, close.y + close.h / 2);
 }
 
+TEST_F(Policy, ThePageRunsTheWayItsTextDoes) {
+  struct Case {
+    const char* game;  // the runtime's language
+    std::string page;
+    const char* pageLanguage;  // the field's own, "" for the game's
+  } cases[] = {
+      {"ar", page(40), "en"},
+      {"en", page(40), ""},
+      {"he", page(40), "en"},
+      {"ar",
+       "<body><p>" + std::string(3100, ' ') + "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7</p></body>",
+       ""},
+      {"fr", "<body><p>" + std::string(3100, ' ') + "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</p></body>",
+       "he"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.game) + " " + c.pageLanguage);
+    rt->setLanguage(c.game);
+    PrivacyPolicy* p = PrivacyPolicy::INS();
+    p->updText(c.page, false);
+    ASSERT_EQ(p->source(), "text");
+    EXPECT_EQ(p->field()->language(), c.pageLanguage);
+    // The offline message is the game's own text.
+    p->updText(std::string("short"), false);
+    EXPECT_EQ(p->field()->language(), "");
+    PrivacyPolicy::release();
+  }
+  rt->setLanguage("en");
+}
+
+TEST_F(Policy, TheWheelAndTheKnobScrollThePage) {
+  ASSERT_TRUE(server.control({{"route", "privacy"}, {"body", page(80)}}));
+  PrivacyPolicy* p = PrivacyPolicy::INS();
+  settle();
+  ASSERT_EQ(p->source(), "network");
+  p->show(parent.get());
+  pf::Stage& st = rt->stage();
+  auto* knob = p->getChildByName("btnScroll");
+  // A notch towards the user scrolls into the page; the wheel does not zoom what is below.
+  EXPECT_FALSE(st.mouseWheel(-1, 500, 400));
+  double y1 = p->field()->y();
+  EXPECT_LT(y1, p->txtYs());
+  st.mouseWheel(-2, 500, 400);
+  EXPECT_NEAR(p->field()->y() - y1, 2 * (y1 - p->txtYs()), 1e-9) << "notches add up";
+  EXPECT_GT(knob->y(), -260);
+  for (int i = 0; i < 500; ++i) st.mouseWheel(1, 500, 400);
+  EXPECT_EQ(p->field()->y(), p->txtYs()) << "stops at the top";
+  // Dragging the knob down moves into the page, as far as the knob goes.
+  pf::Rect k = knob->getBounds(nullptr);
+  double kx = k.x + k.w / 2, ky = k.y + k.h / 2;
+  st.pointerDownStage(kx, ky);
+  ASSERT_TRUE(p->dragging());
+  st.pointerMoveStage(kx, ky + 100);
+  rt->runFrames(1);
+  EXPECT_LT(p->field()->y(), p->txtYs()) << "down the track is further into the page";
+  // The knob stays under the pointer.
+  EXPECT_NEAR(knob->getBounds(nullptr).y + k.h / 2, ky + 100, 1);
+  st.pointerMoveStage(kx, ky + 5000);
+  rt->runFrames(1);
+  EXPECT_EQ(p->field()->y(), p->txtYm());
+  EXPECT_DOUBLE_EQ(knob->y(), 295);
+  st.pointerUpStage(kx, ky + 5000);
+  EXPECT_FALSE(p->dragging());
+  // Off the page, the wheel goes on to its default.
+  p->hide();
+  EXPECT_TRUE(st.mouseWheel(-1, 500, 400));
+}
+
 TEST_F(Policy, AnEmptyScrollRangePutsTheKnobAtTheTop) {
   pf::net::setOnline(false);
   PrivacyPolicy* p = PrivacyPolicy::INS();

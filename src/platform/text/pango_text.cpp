@@ -86,9 +86,6 @@ std::string familyList(const std::string& languageFace, const std::string& runFa
   add(languageFace);
   add(runFamily);
   add("Noto Sans");
-  // Emoji in the colour face: the monochrome symbols that fontconfig would pick first (DejaVu's)
-  // look like holes in a child's game title.
-  add("Noto Color Emoji");
   std::string out;
   for (auto& f : fams) {
     if (!out.empty()) out += ',';

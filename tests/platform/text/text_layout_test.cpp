@@ -215,8 +215,10 @@ TEST(TextFonts, EachLanguageGetsItsFace) {
 // Emoji take the colour face and keep their colours on screen, in any language's field.
 TEST(TextFonts, EmojiShowInColour) {
   for (const char* lang : {"en", "ar", "ja"}) {
-    auto f = makeField("Farm \xF0\x9F\x90\xAE", lang);  // a cow's face
-    EXPECT_EQ(f->fontFamilyAt(5), "Noto Color Emoji") << lang;
+    auto f = makeField("Farm 2026 \xF0\x9F\x90\xAE", lang);  // a cow's face
+    EXPECT_EQ(f->fontFamilyAt(10), "Noto Color Emoji") << lang;
+    // Digits, which emoji can be made of, stay in the text's face.
+    EXPECT_NE(f->fontFamilyAt(5), "Noto Color Emoji") << lang;
   }
   auto f = makeField("\xF0\x9F\x8D\x93", "en");  // a strawberry
   TextFormat fmt = f->defaultTextFormat();
