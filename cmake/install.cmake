@@ -128,5 +128,5 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${COLOURING_HOMEPAGE}")
 # portal, else zenity or kdialog) are used when they are there.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-noto-core, fonts-noto-cjk, cups, xdg-desktop-portal-gtk | xdg-desktop-portal-backend | zenity | kdialog")
+    "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, cups, xdg-desktop-portal-gtk | xdg-desktop-portal-backend | zenity | kdialog")
 include(CPack)

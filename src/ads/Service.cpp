@@ -29,11 +29,11 @@ double uniform() {
   return std::uniform_real_distribution<double>(0.0, 1.0)(gen);
 }
 
-// A setting of the build, or a page of the local publisher services when the build has none.
+// A setting of the build, or a page under this run's services base when the build has none.
 std::string linkSetting(const char* name, const std::string& localPath) {
   const std::string& v = config::setting(name);
   if (!v.empty()) return v;
-  std::string base = config::setting("servicesBase");
+  std::string base = config::servicesBase();
   while (!base.empty() && base.back() == '/') base.pop_back();
   return base + localPath;
 }

@@ -235,6 +235,9 @@ void LeaveUi::leave() {
 void LeaveUi::closewin() {
   dispatchEvent(pf::Event(EVENT_LEAVE_CLOSE));
   close();
+  // The leave panel may have replaced a resume panel that silenced the game: staying in the
+  // game brings back the sound that the switch shows.
+  if (LeaveUiShell* m = shellOf(_mc)) m->activateSound(true);
 }
 
 // ---------------------------------------------------------------- signals of the application

@@ -30,6 +30,7 @@ Ref<pf::Stage> Main::STAGE;
 
 namespace {
 constexpr uint32_t kYellow = 0xFFFF00;
+constexpr double kPreloaderCheckMs = 1000;  // how often a full preloader checks the minimum time
 
 void hide(pf::DisplayObject* o) {
   if (o) o->setVisible(false);
@@ -157,6 +158,7 @@ void Main::frame1() {
     fontWarmup_ = newFontWarmup(int((st ? st->frameRate() : 30) * delaycount) - 1);
   }
   preloaderActive = true;
+  preloaderStartMs = pf::getTimer();
   timerPreloader = std::make_unique<pf::Timer>(delaycount * 1000.0, 1);
   timerPreloader->addEventListener(pf::ev::TIMER_COMPLETE, [this](pf::Event&) {
     preloaderActive = false;
@@ -176,22 +178,35 @@ void Main::frame1() {
 void Main::preloaderTick() {
   try {
     pf::Stage* st = stage();
-    totalFrameToLoad = (st ? st->frameRate() : 30) * delaycount;
+    const double rate = st ? st->frameRate() : 30;
+    totalFrameToLoad = rate * delaycount;
     frameLoaded += 1;
     if (fontWarmup_) fontWarmup_->step();
-    percentage = frameLoaded / totalFrameToLoad;
-    int whole = int(std::floor(percentage * 100));
+    // The bar runs to the end of the wait, the minimum time and the check that follows it, so
+    // that it is full as the start screen comes: never ahead of the frames nor of the clock.
+    const double waitMs = (delaycount + kPreloaderCheckMs / 1000.0) * 1000.0;
+    percentage =
+        std::min({1.0, frameLoaded / (totalFrameToLoad + rate * kPreloaderCheckMs / 1000.0),
+                  (pf::getTimer() - preloaderStartMs) / waitMs});
+    int whole = int(std::floor(percentage * 100 + 1e-9));
     if (auto* t = pf::findAs<pf::TextField>(this, "bar_content.Loader_txt"))
       t->setText(std::to_string(whole) + "%");
     if (auto* bar = pf::findByPath(this, "bar_content.loadbar.bar")) bar->setScaleX(percentage);
     if (whole >= 100) {
       removeEventListener(preloaderTickId_);
       preloaderTickId_ = 0;
-      intervalWaitLoadGame = std::make_unique<pf::Timer>(1000, 0);
+    }
+    // The loading itself is done after the minimum number of frames: the checks begin.
+    if (frameLoaded >= totalFrameToLoad && !intervalWaitLoadGame) {
+      intervalWaitLoadGame = std::make_unique<pf::Timer>(kPreloaderCheckMs, 0);
       intervalWaitLoadGame->addEventListener(pf::ev::TIMER, [this](pf::Event&) {
         if (interstitialSkip != 1) return;
         preloaderActive = false;
         intervalWaitLoadGame->stop();
+        if (preloaderTickId_) {
+          removeEventListener(preloaderTickId_);
+          preloaderTickId_ = 0;
+        }
         init();
       });
       intervalWaitLoadGame->start();
@@ -295,6 +310,9 @@ void Main::showGame() {
   selectColorBack();
   if (auto* base = drawMC ? pf::findAs<pf::MovieClip>(drawMC, "mc.baseMC") : nullptr)
     _pen = QianBi::create(std::static_pointer_cast<pf::MovieClip>(base->shared_from_this()));
+  // A stored picture comes back with its pencil lines (its undo history starts empty).
+  if (auto rec = PublicData::curRecordObj; _pen && rec && rec->penData)
+    _pen->restoreLayer(*rec->penData);
   goGame();
   if (_loadingMc) _loadingMc->show(false);
 }
@@ -461,13 +479,11 @@ void Main::followPointer() {
           handHiddenByTouch_ = true;
         }
       } else {
-        if (handHiddenByTouch_) {
-          hand->setVisible(true);
-          handHiddenByTouch_ = false;
-        }
+        handHiddenByTouch_ = false;
         if (STAGE) STAGE->hideSystemPointer();
         pf::Point p = globalToLocal({m.stageX, m.stageY});
         hand->setPosition(p.x, p.y);
+        hand->setVisible(true);  // over the picture again
       }
     }
     if (!holder) return;
@@ -482,8 +498,14 @@ void Main::followPointer() {
   drawMC->on(pf::ev::ROLL_OVER, "cursor", [this](pf::Event&) {
     if (getChildByName("handMC") && STAGE) STAGE->hideSystemPointer();
   });
-  drawMC->on(pf::ev::ROLL_OUT, "cursor", [held](pf::Event&) {
-    if (STAGE && !held()) STAGE->showSystemPointer();
+  // Off the picture the tool cursor goes (it would lie over the bars); the system pointer
+  // takes over.
+  auto leave = [this] {
+    if (auto* hand = getChildByName("handMC")) hand->setVisible(false);
+    if (STAGE) STAGE->showSystemPointer();
+  };
+  drawMC->on(pf::ev::ROLL_OUT, "cursor", [held, leave](pf::Event&) {
+    if (!held()) leave();
   });
   drawMC->on(pf::ev::MOUSE_MOVE, "cursor",
              [follow](pf::Event& e) { follow(static_cast<pf::MouseEvent&>(e)); });
@@ -500,12 +522,12 @@ void Main::followPointer() {
     auto* t = dynamic_cast<pf::DisplayObject*>(e.target());
     if (held() && holder && !(t && holder->contains(t))) follow(static_cast<pf::MouseEvent&>(e));
   });
-  STAGE->on(pf::ev::MOUSE_UP, "cursor", [this](pf::Event& e) {
+  STAGE->on(pf::ev::MOUSE_UP, "cursor", [this, leave](pf::Event& e) {
     auto* holder = child<DrawUI>("drawMC");
     auto* window = holder ? holder->maskMC() : nullptr;
     auto& m = static_cast<pf::MouseEvent&>(e);
     bool overPicture = window && window->getBounds(STAGE.get()).contains(m.stageX, m.stageY);
-    if (STAGE && !overPicture) STAGE->showSystemPointer();
+    if (STAGE && !overPicture) leave();
   });
 }
 

@@ -68,6 +68,7 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   int interstitialSkip = 0;
   double totalFrameToLoad = 0, frameLoaded = 0, percentage = 0;
   int delaycount = 5;
+  double preloaderStartMs = 0;
   double _zoomStrength = 0, _zoomStrengthMax = 15;
 
   LoadingMsg* loadingMsg() const { return _loadingMc.get(); }

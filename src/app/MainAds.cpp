@@ -73,8 +73,11 @@ void Main::startInterstitialService() {
     chartBoost = interstitialService_;
     chartBoost->cacheInterstitial(pf::InterstitialService::DEFAULT_LOCATION);
     chartBoost->setAutoCacheAds(true);
-    chartBoost->addEventListener(pf::InterstitialService::DISMISSED,
-                                 [this](pf::Event&) { chartBoostInterstitial = false; });
+    // A tap that leads out keeps the trip excused: some services report "dismissed" before the
+    // game goes to the background, and the player must not come back to the resume panel.
+    chartBoost->addEventListener(pf::InterstitialService::DISMISSED, [this](pf::Event&) {
+      if (!chartboostMuteSound) chartBoostInterstitial = false;
+    });
     chartBoost->addEventListener(pf::InterstitialService::CLOSED, [this](pf::Event&) {
       chartBoostInterstitial = false;
       if (chartboostMuteSound) {

@@ -51,15 +51,18 @@ pf::SoundChannel* SoundManager::backVoiceChannel() const {
 
 void SoundManager::playBackSound() {
   stopBackVoice();
-  if (_isSound) onBackgroundComplete();
+  if (_isSound) {
+    // Music started (or switched on) plays at full volume.
+    pf::SoundMixer::setSoundTransform({1, 0});
+    onBackgroundComplete();
+  }
   showState();
 }
 
 void SoundManager::onBackgroundComplete() {
+  // A new loop keeps the volume as it is: an advert or the loading panel that silenced the
+  // game keeps it silent.
   _bBackVoicChannel = BackVoice.play(0);
-  // Every play-through puts the whole output back to full volume, also while an advert or an
-  // outside page holds it at 0.
-  pf::SoundMixer::setSoundTransform({1, 0});
   // Without a channel no end will come: the music stays silent until it is switched on again.
   if (_bBackVoicChannel)
     _bBackVoicChannel->addEventListener(pf::ev::SOUND_COMPLETE,

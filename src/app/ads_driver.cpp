@@ -64,6 +64,15 @@ void addAdsScriptCommands(pf::ScriptLanguage& language) {
                   if (!pf::TestAdvert::close())
                     throw pf::ScriptFailure("ad-close: no advert is on screen");
                 }});
+  // The order in which the second service reports a tap that leads out of the game.
+  language.add(
+      {"ad-click-order",
+       {{{pf::ArgKind::Choice, "leave-first|dismiss-first", {"leave-first", "dismiss-first"}}}},
+       [](pf::ScriptDriver&, const pf::ScriptCommand& c) {
+         pf::setInterstitialClickOutOrder(c.text(0) == "dismiss-first"
+                                              ? pf::ClickOutOrder::DismissFirst
+                                              : pf::ClickOutOrder::LeaveFirst);
+       }});
   // The player taps the advert on screen (and comes back to the game).
   language.add({"ad-click", {{}}, [](pf::ScriptDriver&, const pf::ScriptCommand&) {
                   if (!pf::TestAdvert::click())

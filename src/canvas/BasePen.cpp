@@ -1,5 +1,7 @@
 #include "canvas/BasePen.h"
 
+#include <algorithm>
+
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PenBar.h"
@@ -51,6 +53,12 @@ void BasePen::clearWrite() {
   PublicData::penRecords.clear();
   PublicData::penNextRecords.clear();
   newLayer();
+}
+
+void BasePen::restoreLayer(const PenStep& stored) {
+  if (!bmd) return;
+  stored.applyTo(*bmd);
+  refresh(stored);
 }
 
 void BasePen::refresh() {
@@ -132,7 +140,6 @@ void QianBi::doDown() {
   auto pa = _pa.lock();
   pf::Stage* st = hua ? hua->stage() : nullptr;
   if (!hua || !pa || !st) return;
-  PublicData::penNextRecords.clear();
   // The stroke's undo step: empty until the release knows the stroke's box. Nothing of the
   // layer changes yet, so the preview stays as it is.
   _step = std::make_shared<PenStep>();
@@ -172,6 +179,8 @@ void QianBi::stopListening() {
 
 void QianBi::onRelease() {
   stopListening();
+  // A stroke made (not one that a second finger cancelled) ends what could be redone.
+  PublicData::penNextRecords.clear();
   // Burn the line in, over what is there; what lies beyond the square is lost. Only the
   // stroke's box changes: the undo step keeps what was there before.
   auto hua = huaMC.lock();
@@ -198,5 +207,10 @@ void QianBi::forceClear() {
   stopListening();
   _addSp->removeChildren();
   _lineSp.reset();
-  _step.reset();  // the press's step stays, empty: one undo step that changes nothing
+  // No line, no step: the undo button would light up for a tap that changes nothing.
+  auto& undo = PublicData::penRecords;
+  if (auto it = std::find(undo.begin(), undo.end(), _step); _step && it != undo.end())
+    undo.erase(it);
+  _step.reset();
+  refreshHistoryButtons();
 }

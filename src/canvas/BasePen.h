@@ -24,6 +24,8 @@ class BasePen {
   void readRecored();
   void saveNextRecored();
   void readNextRecored();
+  // Puts a stored layer (a slot's pencil lines) into this layer; the history stays as it is.
+  void restoreLayer(const PenStep& stored);
 
   Ref<pf::MovieClip> huaMC;
   Ref<pf::DisplayObjectContainer> _pa;

@@ -159,7 +159,9 @@ void DrawUI::goRecord() {
   rec.btData = snapshot;
   rec.colorArr = std::move(colors);
   auto* pen = PublicData::pen.get();
-  rec.penData = pen ? pen->bmd : nullptr;
+  rec.penData = pen && pen->bmd
+                    ? PenStep::capture(*pen->bmd, 0, 0, pen->bmd->width(), pen->bmd->height())
+                    : nullptr;
   rec.curDrawId = PublicData::curDrawId;
   rec.page = PublicData::curPage;
 }

@@ -74,6 +74,10 @@ void PenStep::applyTo(pf::BitmapData& layer) const {
     return;
   }
   if (w <= 0 || h <= 0) return;
+  if (x < 0 || y < 0 || x + w > layer.width() || y + h > layer.height()) {
+    pf::devLog("[Pencil] a history step does not fit the layer; the layer is left as it is");
+    return;
+  }
   std::vector<uint8_t> raw(size_t(w) * size_t(h) * 4);
   uLongf len = uLongf(raw.size());
   if (uncompress(raw.data(), &len, packed.data(), uLong(packed.size())) != Z_OK ||

@@ -30,7 +30,9 @@ struct SlotRecord {
   pf::BitmapDataPtr btData;  // opaque 655 x 655 snapshot
   // One entry per child position of the picture container: a region's colour, or empty.
   std::optional<std::vector<std::optional<uint32_t>>> colorArr;
-  pf::BitmapDataPtr penData;  // the pencil layer's own bitmap (not a copy)
+  // The pencil layer as it was stored, compressed as the undo steps are: a copy, so that what
+  // is drawn after storing stays out of the slot, and reopening brings the lines back.
+  PenStepPtr penData;
   std::optional<int> curDrawId;
   // The family's page it holds (the page's content key), empty for one of the ten.
   std::string page;

@@ -48,6 +48,7 @@ void SeBar::construct() {
       pf::Point p = hand->parent() ? hand->parent()->globalToLocal({m.stageX, m.stageY})
                                    : pf::Point{m.stageX, m.stageY};
       hand->setPosition(p.x, p.y);
+      hand->setVisible(true);
     }
   });
   on(pf::ev::ROLL_OVER, "picker", [this](pf::Event&) {
@@ -56,6 +57,7 @@ void SeBar::construct() {
   });
   on(pf::ev::ROLL_OUT, "picker", [this](pf::Event&) {
     if (stage()) stage()->showSystemPointer();
+    if (auto hand = handMc.lock()) hand->setVisible(false);
     if (_isSelect) resetMcColor();
   });
 }

@@ -19,12 +19,19 @@ std::string builtAddress(const char* given, const char* route) {
   return base.empty() ? std::string() : base + route;
 }
 
+std::string trimmedBase() {
+  std::string base = COLOURING_SETTING_SERVICES_BASE;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
 struct Addresses {
   std::string api = builtAddress(COLOURING_SETTING_PROMO_API, "/index.php?r=");
   std::string images = builtAddress(COLOURING_SETTING_PROMO_IMAGES, "/images/uploads/");
-  std::string privacy = builtAddress(COLOURING_SETTING_PRIVACY_URL, "/privacy/");
-  std::string consent = builtAddress(COLOURING_SETTING_CONSENT_URL, "/consent/");
+  std::string privacy = builtAddress(COLOURING_SETTING_PRIVACY_URL, "/privacy.mobile.html");
+  std::string consent = builtAddress(COLOURING_SETTING_CONSENT_URL, "/cookie.privacy.php");
   std::string gameplay = builtAddress(COLOURING_SETTING_GAMEPLAY_URL, "/gameplay/");
+  std::string base = trimmedBase();
   bool baseGiven = false;
 };
 
@@ -72,6 +79,7 @@ const std::string& promoImageBase() { return addresses().images; }
 const std::string& privacyPolicyUrl() { return addresses().privacy; }
 const std::string& consentZoneUrl() { return addresses().consent; }
 const std::string& gameplayServiceUrl() { return addresses().gameplay; }
+const std::string& servicesBase() { return addresses().base; }
 
 bool setServicesBase(const std::string& base) {
   std::string b = base;
@@ -87,9 +95,11 @@ bool setServicesBase(const std::string& base) {
   Addresses& a = addresses();
   a.api = b + "/index.php?r=";
   a.images = b + "/images/uploads/";
-  a.privacy = b + "/privacy/";
-  a.consent = b + "/consent/";
+  // The publisher's site serves its policy and consent zone at these two paths.
+  a.privacy = b + "/privacy.mobile.html";
+  a.consent = b + "/cookie.privacy.php";
   a.gameplay = b + "/gameplay/";
+  a.base = b;
   a.baseGiven = true;
   return true;
 }

@@ -6,8 +6,8 @@
 // `--services BASE` (or COLOURING_SERVICES) points every address at one base:
 //   API           BASE/index.php?r=
 //   images        BASE/images/uploads/
-//   policy page   BASE/privacy/
-//   consent zone  BASE/consent/
+//   policy page   BASE/privacy.mobile.html
+//   consent zone  BASE/cookie.privacy.php
 //   gameplay      BASE/gameplay/
 #pragma once
 
@@ -24,6 +24,8 @@ const std::string& promoImageBase();  // ends with "/images/uploads/"
 const std::string& privacyPolicyUrl();
 const std::string& consentZoneUrl();
 const std::string& gameplayServiceUrl();
+// The base of this run's publisher addresses: the one `--services` gave, else the build's.
+const std::string& servicesBase();
 
 // Points every address at one base (http only for a loopback host, else https). False, with a
 // log line, for a base that is neither; the settings stay as they were then.

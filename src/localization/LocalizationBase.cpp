@@ -1,7 +1,5 @@
 #include "localization/LocalizationBase.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/storage/local_store.h"
+#include "platform/text/text_case.h"
 #include "platform/text/text_field.h"
 
 namespace {
@@ -38,18 +37,14 @@ void replaceAll(std::string& s, const std::string& from, const std::string& to) 
 
 // Unicode case mapping; in Turkish the dotted and dotless i keep their dots (i - İ, ı - I),
 // which the general mapping (i - I) loses.
-std::string glibCase(const std::string& in, bool up, bool turkish = false) {
+std::string unicodeCase(const std::string& in, bool up, bool turkish = false) {
   std::string s = in;
   if (turkish && up) replaceAll(s, "i", "\xC4\xB0");  // İ
   if (turkish && !up) {
     replaceAll(s, "I", "\xC4\xB1");  // ı
     replaceAll(s, "\xC4\xB0", "i");
   }
-  gchar* r =
-      up ? g_utf8_strup(s.data(), gssize(s.size())) : g_utf8_strdown(s.data(), gssize(s.size()));
-  std::string out = r ? r : s;
-  g_free(r);
-  return out;
+  return up ? pf::text::upperCase(s) : pf::text::lowerCase(s);
 }
 
 // The on-screen horizontal scale over the vertical one (1 when the field is squashed flat).
@@ -192,8 +187,8 @@ bool LocalizationBase::changeLangByIconLabel(const std::string& iconLabel) {
 std::string LocalizationBase::applyCase(const std::string& text, const std::string& caseMode,
                                         const std::string& language) {
   bool turkish = turkishCasing(language);
-  if (caseMode == CASE_UP) return glibCase(text, true, turkish);
-  if (caseMode == CASE_LOW) return glibCase(text, false, turkish);
+  if (caseMode == CASE_UP) return unicodeCase(text, true, turkish);
+  if (caseMode == CASE_LOW) return unicodeCase(text, false, turkish);
   if (caseMode == CASE_UP_FIRST) return upFirstCase(text, false, language);
   if (caseMode == CASE_UP_FIRST_ALL) return upFirstCase(text, true, language);
   return text;
@@ -211,7 +206,7 @@ std::string LocalizationBase::upFirstCase(const std::string& text, bool allWords
     bool space = ch == " ";
     bool wordStart = !space && (allWords ? afterSpace : first);
     if (wordStart) {
-      out += glibCase(ch, true, turkish);
+      out += unicodeCase(ch, true, turkish);
       first = false;
     } else {
       out += ch;
@@ -262,7 +257,8 @@ void LocalizationBase::locText(pf::TextField* tf, const std::string& key, int ma
 }
 
 void LocalizationBase::writeInArea(pf::TextField* tf, const std::string& textArg, int maxLines,
-                                   int startSize, bool recenter, bool remember, bool transient) {
+                                   int startSize, bool recenter, bool remember, bool transient,
+                                   int minSize) {
   if (!tf) return;
   // A copy: re-fits pass the field's own text, which the loop below rewrites.
   const std::string text = textArg;
@@ -297,14 +293,47 @@ void LocalizationBase::writeInArea(pf::TextField* tf, const std::string& textArg
 
   int lines = 10000;
   int tries = 0;
-  while (lines > maxLines || tf->textHeight() + 5 > H || tf->textWidth() * _dSclX + 5 > W ||
-         inkBelowBox(*tf, H)) {
+  auto tooBig = [&] {
+    return lines > maxLines || tf->textHeight() + 5 > H || tf->textWidth() * _dSclX + 5 > W ||
+           inkBelowBox(*tf, H);
+  };
+  while (tooBig()) {
     tf->setText(text);
     if (++tries > 100) break;
+    if (minSize > 0 && counter <= minSize && tries > 1) break;
     --counter;
     fmt.size = counter;
     tf->setTextFormat(fmt);
     lines = claclLen(tf, fmt);
+  }
+  if (minSize > 0 && tooBig()) {
+    // At the smallest size: the longest beginning that fits, then an ellipsis.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); i = nextChar(text, i)) starts.push_back(i);
+    auto cut = [&](size_t chars) {
+      std::string head = text.substr(0, chars < starts.size() ? starts[chars] : text.size());
+      size_t space = head.rfind(' ');
+      if (chars < starts.size() && text[starts[chars]] != ' ' && space != std::string::npos &&
+          space > 0)
+        head.resize(space);
+      while (!head.empty() && head.back() == ' ') head.pop_back();
+      return head + "\xE2\x80\xA6";
+    };
+    auto fitsCut = [&](size_t chars) {
+      tf->setText(cut(chars));
+      tf->setTextFormat(fmt);
+      lines = claclLen(tf, fmt);
+      return !tooBig();
+    };
+    size_t lo = 0, hi = starts.size();
+    while (lo < hi) {
+      size_t mid = (lo + hi + 1) / 2;
+      if (fitsCut(mid))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    fitsCut(lo);
   }
 
   fmt.size = counter + (_langNow ? langSizeAdditive(_langNow->short_) : 0);

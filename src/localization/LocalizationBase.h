@@ -40,9 +40,12 @@ class LocalizationBase : public LocalizationDictionary {
   void locText(pf::TextField* tf, const std::string& key, int maxLines = 3, bool reg = true,
                const std::string& caseMode = CASE_NO, bool recenter = true);
   // Fits a given text into the field: bold, shrunk from `startSize` (-1: the field's size)
-  // and broken at spaces until it fits the box in at most `maxLines` lines.
+  // and broken at spaces until it fits the box in at most `maxLines` lines. With `minSize`
+  // (above 0) the size stops there, and a text that still does not fit is cut (between words
+  // where it can) and ends with an ellipsis.
   void writeInArea(pf::TextField* tf, const std::string& text, int maxLines = 1, int startSize = -1,
-                   bool recenter = true, bool remember = true, bool transient = false);
+                   bool recenter = true, bool remember = true, bool transient = false,
+                   int minSize = 0);
   void redrawTextFieldsText();
   void redrawAreas();
 

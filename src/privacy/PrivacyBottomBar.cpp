@@ -1,6 +1,8 @@
 #include "privacy/PrivacyBottomBar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "config/BuildSettings.h"
 #include "localization/LocalizationBase.h"
@@ -107,7 +109,7 @@ void PrivacyBottomBar::setHeight(int h) {
   }
   if (tf) {
     tf->setHeight(h);
-    writeInArea(tf, _message + " " + _learnMore, 3, 48);
+    fitText(tf, _message, " " + _learnMore, 3, 48, true);
     const pf::TextFormat fitted = tf->getTextFormat();
     // The fitted text holds the line breaks of the fitting; the label becomes a link in it.
     const std::string text = tf->text();
@@ -125,12 +127,7 @@ void PrivacyBottomBar::setHeight(int h) {
     label.bold = true;
     const int labelStart = int(cut) + 1;
     tf->setTextFormat(label, labelStart, labelStart + int(_learnMore.size()));
-    if (auto* link = getChildByName("link")) {
-      if (auto box = tf->getCharBoundaries(labelStart)) {
-        link->setX(tf->x() + box->x);
-        link->setY(box->y + 5);
-      }
-    }
+    if (auto* link = getChildByName("link")) placeLink(*link, *tf, labelStart);
   }
   if (_stageHeight == 0) return;
   const double s = scaleY();
@@ -141,35 +138,87 @@ void PrivacyBottomBar::setHeight(int h) {
   }
 }
 
+// The invisible touch area covers the label where the wrapping put it (its first line, when
+// the label itself wraps), in the bar's coordinates: the field's place plus the characters'.
+void PrivacyBottomBar::placeLink(pf::DisplayObject& link, const pf::TextField& tf, int labelStart) {
+  auto first = tf.getCharBoundaries(labelStart);
+  if (!first) return;
+  const std::string& text = tf.text();
+  double right = first->x + first->w;
+  for (size_t i = size_t(labelStart); i < text.size(); i = nextChar(text, i)) {
+    auto b = tf.getCharBoundaries(int(i));
+    if (!b || std::fabs(b->y - first->y) > first->h / 2) break;
+    right = std::max(right, b->x + b->w);
+  }
+  link.setWidth(std::max(1.0, right - first->x));
+  link.setHeight(std::max(1.0, first->h));
+  pf::Rect now = link.getBounds(this);
+  link.setX(link.x() + tf.x() + first->x - now.x);
+  link.setY(link.y() + tf.y() + first->y - now.y);
+}
+
 int PrivacyBottomBar::claclLen(pf::TextField* tf, int maxLines) {
   return LocalizationBase::breakLines(tf, tf->getTextFormat(), tf->boxWidth(), _dSclX, maxLines);
 }
 
 void PrivacyBottomBar::writeInArea(pf::TextField* tf, const std::string& textArg, int maxLines,
                                    int startSize, bool recenter) {
+  fitText(tf, textArg, "", maxLines, startSize, recenter);
+}
+
+void PrivacyBottomBar::fitText(pf::TextField* tf, const std::string& textArg,
+                               const std::string& tail, int maxLines, int startSize,
+                               bool recenter) {
   if (!tf) return;
-  // A copy: the loop below rewrites the field's text.
+  // Copies: the tries below rewrite the field's text.
   const std::string text = textArg;
+  const std::string end = tail;
   pf::TextFormat fmt = tf->getTextFormat();
   fmt.bold = true;
   const double W = tf->boxWidth();
   const double H = tf->boxHeight();
-  int counter = startSize == -1 ? int(fmt.size) + 1 : startSize + 1;
   const double r = scaleRatio(*tf);
   const long pct = long(std::floor(r * 100 + 0.5));
   _dSclX = (pct == 75 || pct == 80) ? 1.1 : 1;
-  int lines = 10000;
-  int tries = 0;
-  tf->setText(text);
-  while (lines > maxLines || tf->textHeight() + 5 > H || tf->textWidth() * _dSclX + 5 > W) {
-    tf->setText(text);
-    if (++tries > 100) break;
-    --counter;
-    fmt.size = counter;
+  auto fitsAt = [&](int size, const std::string& t) {
+    fmt.size = size;
+    tf->setText(t);
     tf->setTextFormat(fmt);
-    lines = claclLen(tf, maxLines);
+    int lines = claclLen(tf, maxLines);
+    return lines <= maxLines && tf->textHeight() + 5 <= H && tf->textWidth() * _dSclX + 5 <= W;
+  };
+  const int first = startSize == -1 ? int(fmt.size) : startSize;
+  const int smallest = std::min(first, MIN_TEXT_SIZE);
+  int size = first;
+  int tries = 1;
+  bool fits = fitsAt(size, text + end);
+  while (!fits && size > smallest && tries++ < 100) fits = fitsAt(--size, text + end);
+  if (!fits) {
+    // At the smallest readable size: the longest beginning that fits, then an ellipsis.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); i = nextChar(text, i)) starts.push_back(i);
+    auto shortened = [&](size_t chars) {
+      std::string head = text.substr(0, chars < starts.size() ? starts[chars] : text.size());
+      while (!head.empty() && (head.back() == ' ' || head.back() == '\n')) head.pop_back();
+      return head + "\xE2\x80\xA6" + end;
+    };
+    size_t lo = 0, hi = starts.size();
+    while (lo < hi) {
+      size_t mid = (lo + hi + 1) / 2;
+      if (fitsAt(size, shortened(mid)))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    // Cut between words where the beginning has a word break.
+    if (lo > 0 && lo < starts.size() && text[starts[lo]] != ' ') {
+      size_t k = lo;
+      while (k > 0 && text[starts[k - 1]] != ' ') --k;
+      if (k > 0) lo = k - 1;
+    }
+    fitsAt(size, shortened(lo));
   }
-  fmt.size = counter;
+  fmt.size = size;
   tf->setTextFormat(fmt);
   if (recenter) tf->setY(-2 + H / 2 - tf->textHeight() * r / 2);
 }

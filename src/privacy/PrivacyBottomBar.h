@@ -26,6 +26,9 @@ class PrivacyBottomBar : public pf::MovieClip {
   // (logged). The bar's own message is 311 characters.
   static constexpr size_t MAX_MESSAGE_CHARS = 600;
   static constexpr size_t MAX_LABEL_CHARS = 60;
+  // The smallest text size the fitting goes down to (art units, for a stage 768 high): a text
+  // that does not fit there is shortened and ends with an ellipsis.
+  static constexpr int MIN_TEXT_SIZE = 16;
 
   // Made from the art McPrivacyBottomBar, wired, not shown.
   static std::shared_ptr<PrivacyBottomBar> create();
@@ -61,6 +64,11 @@ class PrivacyBottomBar : public pf::MovieClip {
   // Breaks the field's text into lines that fit its width; the number of lines (a word wider
   // than a line counts 1000 more). Stops once there are more than `maxLines`.
   int claclLen(pf::TextField* tf, int maxLines);
+  // Lays the invisible touch area over the label that starts at byte `labelStart`.
+  // The fitting of writeInArea, keeping `tail` whole at the end of a shortened text.
+  void fitText(pf::TextField* tf, const std::string& text, const std::string& tail, int maxLines,
+               int startSize, bool recenter);
+  void placeLink(pf::DisplayObject& link, const pf::TextField& tf, int labelStart);
 
   int _height = 200;
   int _stageHeight = 0;

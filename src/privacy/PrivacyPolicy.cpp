@@ -12,12 +12,16 @@
 #include "platform/runtime.h"
 #include "platform/storage/files.h"
 #include "platform/storage/paths.h"
+#include "platform/text/text_direction.h"
 #include "privacy/PrivacyBottomBar.h"
 
 std::shared_ptr<PrivacyPolicy> PrivacyPolicy::_INS;
 std::function<void()> PrivacyPolicy::clickSound;
 
 namespace {
+
+constexpr double kKnobTrack = 260 + 295;  // the knob's way from the top of the text to its end
+constexpr double kWheelStep = 60;         // panel units a wheel notch scrolls
 
 size_t countChars(const std::string& s) {
   size_t n = 0;
@@ -26,11 +30,23 @@ size_t countChars(const std::string& s) {
   return n;
 }
 
-bool replaceFirst(std::string& s, const std::string& what, const std::string& with) {
-  size_t at = s.find(what);
-  if (at == std::string::npos) return false;
-  s.replace(at, what.size(), with);
-  return true;
+// The language a page is laid out in: the game's (empty) when the page runs the game's way,
+// else one of the page's direction.
+std::string pageLanguage(const std::string& text, const std::string& gameLanguage) {
+  namespace t = pf::text;
+  t::Direction d = t::baseDirection(text);
+  bool gameRtl = t::rightToLeftLanguage(gameLanguage);
+  if (d == t::Direction::LeftToRight && gameRtl) return "en";
+  if (d == t::Direction::RightToLeft && !gameRtl) {
+    // Hebrew letters (U+0590 to U+05FF) before any Arabic one make it Hebrew.
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      auto c = static_cast<unsigned char>(text[i]);
+      if (c == 0xD6 || c == 0xD7) return "he";
+      if (c >= 0xD8 && c <= 0xDB) return "ar";
+    }
+    return "ar";
+  }
+  return "";
 }
 
 std::string describe(const std::string& url, const pf::net::Response& r) {
@@ -163,12 +179,34 @@ void PrivacyPolicy::getTextFromHtml() {
 }
 
 std::string PrivacyPolicy::cleanHtml(std::string text) {
-  for (int i = 0; i < 500; ++i) {
-    replaceFirst(text, "  ", "");
-    replaceFirst(text, "\t", "");
-    replaceFirst(text, "<br /><br />", "<br />");
-    replaceFirst(text, "<br />", "");
+  // A run of blanks becomes one space (words stay apart), and a run of line-break tags one
+  // line break.
+  static const std::string kBreak = "<br />";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == ' ' || c == '\t') {
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+      out += ' ';
+      continue;
+    }
+    if (text.compare(i, kBreak.size(), kBreak) == 0) {
+      while (text.compare(i, kBreak.size(), kBreak) == 0) {
+        i += kBreak.size();
+        size_t j = i;
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+        if (text.compare(j, kBreak.size(), kBreak) == 0) i = j;
+      }
+      if (!out.empty() && out.back() == ' ') out.pop_back();
+      out += kBreak;
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+      continue;
+    }
+    out += c;
+    ++i;
   }
+  text = std::move(out);
   size_t from = text.find("<body>");
   if (from == std::string::npos) from = 0;
   size_t end = text.find("</body>", from);
@@ -191,7 +229,11 @@ void PrivacyPolicy::updText(const std::optional<std::string>& text, bool clean, 
     f.align = pf::TextAlign::Center;
     tf->setDefaultTextFormat(f);
     shownOffline_ = offlineMessage();
+    tf->setLanguage("");  // the game's own text, in the game's language
     tf->setText(shownOffline_);
+    // The message has its place under the unplugged cloud, whatever page was shown before: an
+    // empty page has nothing to scroll.
+    _txtYm = 0;
     tf->setY(_txtYm);
     placeKnob();
     showOffline(true);
@@ -208,6 +250,10 @@ void PrivacyPolicy::updText(const std::optional<std::string>& text, bool clean, 
   sheet->setStyle("a", std::string("font-weight: bold; color: ") + LINK_COLOR);
   tf->setStyleSheet(sheet);
   tf->setHtmlText(html);
+  // The page runs the way its own letters do, whatever the game's language: an English page
+  // stays left to right under an Arabic game, and takes a Latin face.
+  tf->setLanguage("");
+  tf->setLanguage(pageLanguage(tf->text(), tf->effectiveLanguage()));
   shownOffline_.clear();
   showOffline(false);
   if (keep) saveString(POLICY_FILE, tf->htmlText());
@@ -244,12 +290,33 @@ void PrivacyPolicy::ef() {
     double my = pf::Runtime::instance().stage().mousePosition().y;
     double d = my - _lastMouseY;
     _lastMouseY = my;
-    double y = tf->y() + d;
-    if (y > _txtYs) y = _txtYs;
-    if (y < _txtYm) y = _txtYm;
-    tf->setY(y);
-    placeKnob();
+    if (_knobDrag) {
+      // The knob follows the pointer along its track, and the text follows the knob: down
+      // the track is further into the page.
+      double s = scaleY() != 0 ? scaleY() : 1;
+      double f = std::clamp(scrollFraction() + d / s / kKnobTrack, 0.0, 1.0);
+      scrollTo(_txtYs + f * (_txtYm - _txtYs));
+    } else {
+      scrollTo(tf->y() + d);
+    }
   }
+}
+
+void PrivacyPolicy::scrollTo(double y) {
+  pf::TextField* tf = field();
+  if (!tf) return;
+  if (y > _txtYs) y = _txtYs;
+  if (y < _txtYm) y = _txtYm;
+  tf->setY(y);
+  placeKnob();
+}
+
+void PrivacyPolicy::hndWheel(pf::Event& e) {
+  e.preventDefault();  // the page scrolls; nothing below zooms
+  e.stopPropagation();
+  pf::TextField* tf = field();
+  if (!tf || !shownOffline_.empty()) return;
+  scrollTo(tf->y() + static_cast<pf::WheelEvent&>(e).delta * kWheelStep);
 }
 
 void PrivacyPolicy::hndDown(pf::Event& e) {
@@ -265,10 +332,15 @@ void PrivacyPolicy::hndDown(pf::Event& e) {
     hndClose();
     return;
   }
+  auto* knob = getChildByName("btnScroll");
+  bool onKnob = false;
+  for (auto* o = target; o && knob; o = o->parent())
+    if (o == knob) onKnob = true;
+  _knobDrag = onKnob && knob->visible();
   _press = true;
 }
 
-void PrivacyPolicy::hndUp() { _press = false; }
+void PrivacyPolicy::hndUp() { _press = _knobDrag = false; }
 
 // ---------------------------------------------------------------- opening and closing
 
@@ -278,8 +350,16 @@ void PrivacyPolicy::show(pf::DisplayObject* parent) {
   if (!_inited) {
     _inited = true;
     addEventListener(pf::ev::MOUSE_DOWN, [this](pf::Event& e) { hndDown(e); });
+    addEventListener(pf::ev::MOUSE_WHEEL, [this](pf::Event& e) { hndWheel(e); });
     upStage_ = st->weak_from_this();
     stageUpId_ = st->addEventListener(pf::ev::MOUSE_UP, [this](pf::Event&) { hndUp(); });
+  }
+  // The title and the offline message follow a language chosen since the screen was made.
+  if (auto* title = child<pf::TextField>("title"))
+    LocalizationGAMETITLE::locTx(title, LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY, 1, "caseNo");
+  if (pf::TextField* tf = field(); tf && !shownOffline_.empty() && tf->text() == shownOffline_) {
+    shownOffline_ = offlineMessage();
+    tf->setText(shownOffline_);
   }
   st->addChild(shared_from_this());
   setPosition(st->stageWidth() / 2.0, st->stageHeight() / 2.0);
@@ -287,7 +367,7 @@ void PrivacyPolicy::show(pf::DisplayObject* parent) {
 }
 
 void PrivacyPolicy::hide() {
-  _press = false;
+  _press = _knobDrag = false;
   if (auto* p = parent()) p->removeChild(this);
 }
 

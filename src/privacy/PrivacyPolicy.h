@@ -101,6 +101,10 @@ class PrivacyPolicy : public pf::MovieClip {
   void ef();
   void hndDown(pf::Event& e);
   void hndUp();
+  // A wheel turn over the page scrolls it.
+  void hndWheel(pf::Event& e);
+  // Moves the text to `y`, within its limits, and the knob with it.
+  void scrollTo(double y);
   void showOffline(bool on);
 
   static std::shared_ptr<PrivacyPolicy> _INS;
@@ -108,6 +112,7 @@ class PrivacyPolicy : public pf::MovieClip {
   std::shared_ptr<PrivacyBottomBar> _bottomBar;
   bool _inited = false;
   bool _press = false;
+  bool _knobDrag = false;  // the drag holds the knob: the text follows it
   double _lastMouseY = 0;
   int _txtYs = 0;
   int _txtYm = 0;

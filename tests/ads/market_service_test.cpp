@@ -172,6 +172,9 @@ TEST_F(Gameplay, WithoutPortalLinkTheTrackedHomeAddressStays) {
                                "<?xml version='1.0'?><gameplay><hide_more>3</hide_more>"
                                "<response>busy</response></gameplay>"}}));
   std::string home = Service::getInstance().getBtnLink();
+  // The built-in links lie under this run's services base.
+  EXPECT_EQ(home, server.base() + "/portal/");
+  EXPECT_EQ(Service::getInstance().getFaceBookLink(), server.base() + "/portal/social/");
   start();
   Service& s = Service::getInstance();
   EXPECT_EQ(s.getBtnLink(), home + s.trackURL());

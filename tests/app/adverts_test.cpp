@@ -103,6 +103,27 @@ TEST_F(Adverts, TheShowScreenShowsTheSecondServicesAdvertAndExcusesItsVisit) {
   EXPECT_EQ(panel(), "resume");
 }
 
+// Some services report "dismissed" before the game goes to the background after a tap: the
+// player comes back without the resume panel, to the sound, in either order.
+TEST_F(Adverts, ATapOutComesBackAlikeWhicheverOrderTheServiceReportsIn) {
+  toColouring();
+  run("tap selectUI.selectMC.baseMC.btn0\nwait 300\n");
+  for (const char* order : {"dismiss-first", "leave-first"}) {
+    SCOPED_TRACE(order);
+    run(std::string("ad-click-order ") + order + "\ntap showBtn\n");
+    ASSERT_TRUE(dump()["adOnScreen"].get<bool>());
+    run("ad-click\ntick 1\n");
+    json d = dump();
+    EXPECT_FALSE(d["adOnScreen"].get<bool>());
+    EXPECT_EQ(d["exitDialog"]["panel"], nullptr);
+    EXPECT_EQ(d["chartBoostInterstitial"], false) << "only that trip was excused";
+    EXPECT_EQ(d["sound"]["volume"], 1.0);
+    run("deactivate\nactivate\ntick 1\n");
+    EXPECT_EQ(panel(), "resume") << "the next trip is the player's own";
+    run("tap exitDialog.resume_ui\nwait 700\ntap backBtn\n");
+  }
+}
+
 TEST_F(Adverts, AdvertCommandsFailWithoutAnAdvert) {
   run("wait 7000\n");
   for (const char* cmd : {"ad-close\n", "ad-click\n"}) {

@@ -50,7 +50,7 @@ TEST_F(ExitDialog, NoClosesTheDialogAndYesLeavesTheGame) {
   EXPECT_TRUE(backend.runtime().application().exitRequested());
 }
 
-TEST_F(ExitDialog, BackOverTheResumePanelThenNoLeavesTheSoundOff) {
+TEST_F(ExitDialog, BackOverTheResumePanelThenNoBringsBackTheSoundTheSwitchShows) {
   toStartScreen();
   run("deactivate\nactivate\ntick 1\n");
   EXPECT_EQ(panel(), "resume");
@@ -61,7 +61,13 @@ TEST_F(ExitDialog, BackOverTheResumePanelThenNoLeavesTheSoundOff) {
   EXPECT_EQ(dialog()["resumeOn"], false);
   run("tap exitDialog.leave_ui.leaveui_no\n");
   EXPECT_EQ(panel(), nullptr);
-  EXPECT_EQ(volume(), 0.0);  // until something else switches it on
+  EXPECT_EQ(volume(), 1.0);
+  EXPECT_EQ(dump()["sound"]["musicPlaying"], true);
+  // With the switch off, No keeps the game silent.
+  run("tap soundBtn\ndeactivate\nactivate\ntick 1\nkey back\ntick 1\n");
+  run("tap exitDialog.leave_ui.leaveui_no\n");
+  EXPECT_EQ(panel(), nullptr);
+  EXPECT_EQ(volume(), 0.0);
 }
 
 TEST_F(ExitDialog, ATapOnTheResumePanelBringsTheSoundBack) {

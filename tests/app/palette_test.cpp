@@ -288,6 +288,16 @@ TEST_F(Palette, HandCursorShowsTheToolAndColourAndFollowsWithoutTakingInput) {
   EXPECT_FALSE(backend.stage().systemPointerVisible());
   pf::DisplayObject* hit = backend.stage().hitTarget({300, 400});
   EXPECT_FALSE(hit && (hit == hand || hand->contains(hit)));
+  // Off the picture (over the top bar, the palette) the cursor goes and the system pointer
+  // comes back; over the picture again, the cursor returns.
+  for (const char* off : {"300 30", "850 400"}) {
+    run("move 300 400\ntick 1\nmove " + std::string(off) + "\ntick 1\n");
+    EXPECT_FALSE(hand->visible()) << off;
+    EXPECT_TRUE(backend.stage().systemPointerVisible()) << off;
+  }
+  run("move 320 420\ntick 1\n");
+  EXPECT_TRUE(hand->visible());
+  EXPECT_FALSE(backend.stage().systemPointerVisible());
 
   run("tap controlBar.cBar.penBtn\nwait 150\n");
   EXPECT_EQ(hand->currentFrame(), 2);

@@ -15,6 +15,7 @@
 #include "canvas/BasePen.h"
 #include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
+#include "canvas/PenBar.h"
 #include "canvas/PublicData.h"
 #include "canvas/TipBar.h"
 #include "game_fixture.h"
@@ -180,7 +181,7 @@ TEST_F(Canvas, TwoFingerDragWithThePencilMovesAndCancelsTheStroke) {
   run("drag2 350 300 390 300 5\n");
   EXPECT_EQ(PublicData::scaleNum, 20) << "a drag is no pinch";
   EXPECT_GT(mc().x(), x0);
-  EXPECT_EQ(PublicData::penRecords.size(), 1u);  // one step that changes nothing
+  EXPECT_EQ(PublicData::penRecords.size(), 0u) << "a cancelled stroke leaves no step";
   EXPECT_TRUE(blank(*pen().bmd));
 }
 
@@ -205,7 +206,26 @@ TEST_F(Canvas, APinchStartedAtStepZeroWithThePencilLeavesNoLine) {
   run("pinch 330 390 1.5 5\n");
   EXPECT_GT(PublicData::scaleNum, 0);
   EXPECT_TRUE(blank(*pen().bmd));
-  EXPECT_EQ(PublicData::penRecords.size(), 1u);  // the press's step, which changes nothing
+  EXPECT_EQ(PublicData::penRecords.size(), 0u) << "no step that changes nothing";
+  // The undo button stays dark; what could be redone before the pinch still can be.
+  auto* undoBtn = pf::findAs<pf::MovieClip>(PublicData::penBar.get(), "penLeftBtn");
+  ASSERT_NE(undoBtn, nullptr);
+  EXPECT_EQ(undoBtn->currentFrame(), 2);
+}
+
+TEST_F(Canvas, AStrokeCancelledBySecondFingerKeepsTheRedoAndEarlierSteps) {
+  PublicData::penId = 2;
+  stroke(150, 200, 450, 300);
+  stroke(150, 400, 450, 500);
+  pen().readRecored();
+  ASSERT_EQ(PublicData::penRecords.size(), 1u);
+  ASSERT_EQ(PublicData::penNextRecords.size(), 1u);
+  run("pinch 330 390 1.5 5\n");
+  EXPECT_EQ(PublicData::penRecords.size(), 1u);
+  EXPECT_EQ(PublicData::penNextRecords.size(), 1u);
+  auto* undoBtn = pf::findAs<pf::MovieClip>(PublicData::penBar.get(), "penLeftBtn");
+  ASSERT_NE(undoBtn, nullptr);
+  EXPECT_EQ(undoBtn->currentFrame(), 1);
 }
 
 // The pencil's sizes are widths in picture units as they show on screen, at any zoom.

@@ -176,7 +176,7 @@ TEST_F(Slots, OpenGoesOnColouringWithTheSlotsColoursAndStoringAgainKeepsOneSlot)
   EXPECT_EQ(regionColor(1), "0xFFFF00");
   EXPECT_EQ(regionColor(2), "0xFFFFFF");
   ASSERT_TRUE(PublicData::pen.get());
-  EXPECT_NE(PublicData::pen.get()->bmd, record(0).penData) << "the layer starts anew";
+  ASSERT_TRUE(record(0).penData);
   // More colouring, stored again into the same slot.
   auto firstShot = record(0).btData;
   fill(2);
@@ -187,6 +187,34 @@ TEST_F(Slots, OpenGoesOnColouringWithTheSlotsColoursAndStoringAgainKeepsOneSlot)
   EXPECT_NE(record(0).btData, firstShot);
   EXPECT_EQ(record(0).colorArr->at(1), 0xFFFF00u);
   EXPECT_EQ(record(0).colorArr->at(2), 0xFFFF00u);
+}
+
+TEST_F(Slots, AStoredPictureComesBackWithItsPencilLines) {
+  auto& pen = *PublicData::pen.get();
+  fill(1);
+  PublicData::penId = 2;
+  run("drag 300 300 500 420 6\n");
+  ASSERT_EQ(PublicData::penRecords.size(), 1u);
+  auto drawn = pen.bmd->clone();
+  toSlots();
+  run("tap saveUI.btn0\ntick 1\ntap saveUI.backBtn\ntap backBtn\ntick 1\n");
+  // Drawn after storing: not part of the slot.
+  PublicData::penId = 2;
+  run("drag 200 500 400 520 6\n");
+  ASSERT_FALSE(pen.bmd->equals(*drawn));
+  // The slot keeps a compressed copy, far smaller than the layer's pixels.
+  ASSERT_TRUE(record(0).penData);
+  EXPECT_LT(record(0).penData->bytes(), size_t(BasePen::huaW) * BasePen::huaW * 4 / 10);
+  // Another picture, then the slot again.
+  open(3);
+  toSlots();
+  run("tap saveUI.btn0\ntick 1\ntap saveUI.pointMC.playBtn\nwait 300\n");
+  ASSERT_EQ(frame(), 3);
+  auto& reopened = *PublicData::pen.get();
+  EXPECT_NE(&reopened, &pen) << "a new layer";
+  EXPECT_TRUE(reopened.bmd->equals(*drawn)) << "the lines as they were stored";
+  EXPECT_EQ(regionColor(1), "0xFFFF00");
+  EXPECT_EQ(dump()["penRecords"], 0) << "the history starts empty";
 }
 
 TEST_F(Slots, TheCaptureLeavesOutTheButtonsAndTheSoundButton) {

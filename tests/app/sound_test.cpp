@@ -116,7 +116,7 @@ TEST_F(Sound, MusicStartsAgainFromItsBeginningWhenItEnds) {
   EXPECT_EQ(sound()["musicPlaying"], true);
 }
 
-TEST_F(Sound, TheEndOfAPlayThroughRestoresFullVolumeDuringAMute) {
+TEST_F(Sound, TheEndOfAPlayThroughKeepsAMute) {
   toStartScreen();
   main().activateSound(false);
   EXPECT_EQ(volume(), 0);
@@ -124,8 +124,14 @@ TEST_F(Sound, TheEndOfAPlayThroughRestoresFullVolumeDuringAMute) {
   ASSERT_EQ(music().size(), 2u);
   EXPECT_EQ(music()[0].end, End::Reached);
   EXPECT_EQ(music()[1].fromMs, 0);
+  // The advert or panel that silenced the game still holds it silent.
+  EXPECT_EQ(volume(), 0);
+  EXPECT_EQ(backend.sound().transforms().back(), (pf::SoundTransform{0, 0}));
+  main().activateSound(true);
   EXPECT_EQ(volume(), 1);
-  EXPECT_EQ(backend.sound().transforms().back(), (pf::SoundTransform{1, 0}));
+  // Without a mute the loop plays on at full volume.
+  run("music-end\n");
+  EXPECT_EQ(volume(), 1);
 }
 
 TEST_F(Sound, ActivateSoundFollowsTheSwitchAndNeverFlipsIt) {

@@ -43,18 +43,24 @@ class Spine : public GameTest {
 };
 
 TEST_F(Spine, PreloaderLastsFiveSecondsAndEndsOnTheNextCheck) {
-  run("wait 2500\n");
+  run("wait 3000\n");
   EXPECT_EQ(frame(), 1);
   EXPECT_TRUE(main().preloaderActive);
+  // The bar runs over the whole wait: the five seconds and the check that follows them.
   EXPECT_NEAR(main().percentage, 0.5, 0.01);
   auto* bar = pf::findByPath(&main(), "bar_content.loadbar.bar");
   ASSERT_NE(bar, nullptr);
   EXPECT_NEAR(bar->scaleX(), 0.5, 0.01);
   EXPECT_EQ(dump({"bar_content.Loader_txt"})["objects"]["bar_content.Loader_txt"]["text"], "50%");
-  // The bar is full at 5 s (150 frames at 30 per second); the next 1000 ms check leaves.
-  run("wait 3400\n");
+  // The loading is done at 5 s (150 frames at 30 per second); the next 1000 ms check leaves,
+  // and the bar is all but full by then, never full before.
+  run("wait 2000\n");
+  EXPECT_LT(main().percentage, 0.9);
+  run("wait 900\n");
   EXPECT_EQ(frame(), 1);
   EXPECT_FALSE(main().preloaderActive);
+  EXPECT_GT(main().percentage, 0.98);
+  EXPECT_LT(main().percentage, 1.0);
   run("wait 99\n");  // 5999 ms
   EXPECT_EQ(frame(), 1);
   run("wait 1\n");

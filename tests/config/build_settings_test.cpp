@@ -34,8 +34,9 @@ TEST_F(Settings, AddressesComeFromTheBuildsBaseAndNoBaseMeansNoServices) {
   }
   EXPECT_EQ(config::promoApiBase(), base + "/index.php?r=");
   EXPECT_EQ(config::promoImageBase(), base + "/images/uploads/");
-  EXPECT_EQ(config::privacyPolicyUrl(), base + "/privacy/");
-  EXPECT_EQ(config::consentZoneUrl(), base + "/consent/");
+  EXPECT_EQ(config::privacyPolicyUrl(), base + "/privacy.mobile.html");
+  EXPECT_EQ(config::consentZoneUrl(), base + "/cookie.privacy.php");
+  EXPECT_EQ(config::servicesBase(), base);
   EXPECT_EQ(config::gameplayServiceUrl(), base + "/gameplay/");
 }
 
@@ -70,8 +71,9 @@ TEST_F(Settings, OneBasePointsEveryAddress) {
   ASSERT_TRUE(config::setServicesBase("https://services.example/promo/"));
   EXPECT_EQ(config::promoApiBase(), "https://services.example/promo/index.php?r=");
   EXPECT_EQ(config::promoImageBase(), "https://services.example/promo/images/uploads/");
-  EXPECT_EQ(config::privacyPolicyUrl(), "https://services.example/promo/privacy/");
-  EXPECT_EQ(config::consentZoneUrl(), "https://services.example/promo/consent/");
+  EXPECT_EQ(config::privacyPolicyUrl(), "https://services.example/promo/privacy.mobile.html");
+  EXPECT_EQ(config::consentZoneUrl(), "https://services.example/promo/cookie.privacy.php");
+  EXPECT_EQ(config::servicesBase(), "https://services.example/promo");
   EXPECT_EQ(config::gameplayServiceUrl(), "https://services.example/promo/gameplay/");
   EXPECT_TRUE(config::servicesConfigured());
   ASSERT_TRUE(config::setServicesBase("http://127.0.0.1:8470"));

@@ -158,6 +158,56 @@ TEST(Layers, TheScanFindsEachKindOfWrongArrow) {
   EXPECT_EQ(checked, 10u);
 }
 
+// The libraries that only the runtime speaks to: their headers are included under platform/
+// alone, so that a phone's platform can replace them without touching the game.
+bool platformLibrary(const std::string& header) {
+  static const char* const prefixes[] = {"SDL",  "SDL2/",    "cairo", "pango/",  "glib",
+                                         "gio/", "gobject/", "curl/", "librsvg/"};
+  for (const char* p : prefixes)
+    if (header.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+// Every include of such a library outside platform/, as "file:line includes header".
+std::vector<std::string> libraryLeaks(const fs::path& src) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".in")) continue;
+    std::string rel = fs::relative(e.path(), src).generic_string();
+    if (layerOf(rel).value_or("") == "platform") continue;
+    for (const Include& inc : includesOf(e.path()))
+      if (platformLibrary(inc.target))
+        out.push_back(rel + ":" + std::to_string(inc.line) + " includes " + inc.target);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(Layers, SdlCairoPangoAndGlibOnlyUnderThePlatform) {
+  for (const std::string& v : libraryLeaks(sourceRoot())) ADD_FAILURE() << v;
+}
+
+TEST(Layers, ALibraryIncludedByTheGameIsFound) {
+  pf::testing::TempDir tmp;
+  auto write = [&](const std::string& rel, const std::string& text) {
+    fs::create_directories((tmp / rel).parent_path());
+    std::ofstream(tmp / rel) << text;
+  };
+  write("localization/Case.cpp", "#include <glib.h>\n#include <zlib.h>\n");
+  write("canvas/Draw.h", "#include <vector>\n  #include \"cairo.h\"\n");
+  write("app/Window.cpp", "#include <SDL2/SDL.h>\n#include <pango/pangocairo.h>\n");
+  write("main.cpp", "#include <SDL.h>\n");
+  write("platform/text/case.cpp", "#include <glib.h>\n#include <SDL.h>\n");
+  EXPECT_EQ(libraryLeaks(tmp.path()), (std::vector<std::string>{
+                                          "app/Window.cpp:1 includes SDL2/SDL.h",
+                                          "app/Window.cpp:2 includes pango/pangocairo.h",
+                                          "canvas/Draw.h:2 includes cairo.h",
+                                          "localization/Case.cpp:1 includes glib.h",
+                                          "main.cpp:1 includes SDL.h",
+                                      }));
+}
+
 // The circles among the files of `folder`, each as "a -> b -> a": a file stands with its
 // header for one module (app/Main for Main.h and Main.cpp), and an include of b's header by
 // either of a's files is an arrow from a to b.

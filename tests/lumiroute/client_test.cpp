@@ -12,6 +12,7 @@
 #include "localization/LocalizationBase.h"
 #include "platform/display/clip.h"
 #include "platform/storage/files.h"
+#include "platform/storage/local_store.h"
 #include "platform/text/text_field.h"
 #include "promo_fixture.h"
 
@@ -114,7 +115,7 @@ TEST_F(PromoTest, ListGuardAsksOnlyWhenTheScreenOpensAfterTheFirstSeconds) {
   server.control({{"route", "getAuth/index"}, {"status", 500}});
   init();
   EXPECT_TRUE(logged("request getAuth/index failed: HTTP 500"));
-  EXPECT_EQ(LumiRoute::getAuthLoaded, -1);
+  EXPECT_EQ(LumiRoute::getAuthLoaded, 0) << "a failed registration reopens its guard";
   auto* stageClip = &rt->stage();
   LumiRoute::showMoreGamesApp(stageClip);
   settle();
@@ -131,12 +132,65 @@ TEST_F(PromoTest, ListGuardAsksOnlyWhenTheScreenOpensAfterTheFirstSeconds) {
   EXPECT_EQ(requests("campaign/viewMoreapps")[0]["raw"],
             "r=campaign/viewMoreapps&key=" + key + "&installed_games=" + key);
   EXPECT_EQ(LumiRoute::moreGameListloaded, 1);
-  EXPECT_FALSE(LumiRoute::moreGamesEnable) << "a list answer never switches the screen on";
-  EXPECT_TRUE(reports("sendData/moreappsImpression").empty());
+  // The list has entries: the screen may open, and opens for the tap that asked for it, with
+  // its impression naming what it shows.
+  EXPECT_TRUE(LumiRoute::moreGamesEnable);
+  EXPECT_TRUE(LumiRoute::moreGamesVisible());
+  auto shown = LumiRoute::moreGamesApp()->viewList();
+  ASSERT_FALSE(shown.empty());
+  std::string named;
+  for (auto& k : shown) named += (named.empty() ? "" : ",") + k;
+  auto imp = reports("sendData/moreappsImpression");
+  ASSERT_EQ(imp.size(), 1u);
+  EXPECT_EQ(imp[0]["query"]["id_campaigns"], named);
+  LumiRoute::moreGamesApp()->hide();
   wait(3000);
   LumiRoute::showMoreGamesApp(stageClip);
   settle();
   EXPECT_EQ(requests("campaign/viewMoreapps").size(), 1u);
+  EXPECT_TRUE(LumiRoute::moreGamesVisible());
+  EXPECT_EQ(reports("sendData/moreappsImpression").size(), 2u);
+}
+
+TEST_F(PromoTest, AListWithoutEntriesLeavesTheScreenShut) {
+  server.control({{"route", "getAuth/index"}, {"status", 500}});
+  init();
+  wait(1500);
+  server.control({{"route", "campaign/viewMoreapps"}, {"body", R"({"total":0,"games":[]})"}});
+  LumiRoute::showMoreGamesApp(&rt->stage());
+  settle();
+  EXPECT_EQ(LumiRoute::moreGameListloaded, 1);
+  EXPECT_FALSE(LumiRoute::moreGamesEnable);
+  EXPECT_FALSE(LumiRoute::moreGamesVisible());
+  EXPECT_TRUE(reports("sendData/moreappsImpression").empty());
+}
+
+TEST_F(PromoTest, LosingTheNetworkDoesNotUseUpTheRegistration) {
+  // The run starts offline: the registration fails at once and leaves its guard open.
+  pf::net::setOnline(false);
+  init();
+  EXPECT_TRUE(requests("getAuth/index").empty());
+  EXPECT_EQ(LumiRoute::getAuthLoaded, 0);
+  // Another "off" notice sends nothing and keeps the guard open.
+  rt->application().dispatchEvent(pf::Event(pf::Application::NETWORK_CHANGE));
+  settle();
+  EXPECT_EQ(LumiRoute::getAuthLoaded, 0);
+  EXPECT_EQ(LumiRoute::testEventText, "[NTWORK EVENT]:");
+  // The network comes back: its notice registers, and the reports carry the master number.
+  pf::net::setOnline(true);
+  settle();
+  EXPECT_EQ(requests("getAuth/index").size(), 1u);
+  EXPECT_EQ(LumiRoute::getAuthLoaded, 1);
+  EXPECT_EQ(LumiRoute::master_id, 5001);
+  // Lost again after a registration: the off notice leaves the answered guard alone.
+  wait(6000);
+  pf::net::setOnline(false);
+  settle();
+  EXPECT_EQ(LumiRoute::getAuthLoaded, 0);
+  pf::net::setOnline(true);
+  settle();
+  EXPECT_EQ(requests("getAuth/index").size(), 2u);
+  EXPECT_EQ(LumiRoute::getAuthLoaded, 1);
 }
 
 TEST_F(PromoTest, SuccessFalseKeepsTheCachedSwitchAndBuildsNoBanner) {
@@ -543,7 +597,10 @@ TEST_F(PromoTest, BadRegistrationAnswersAreLoggedAndMoveNothing) {
     server.control(c.scenario);
     init();
     EXPECT_TRUE(logged(c.log)) << c.log;
-    EXPECT_EQ(LumiRoute::getAuthLoaded, -1);
+    // A request that failed leaves the guard open for the next notice; an answer that came
+    // back broken waits for the timer.
+    bool failed = std::string(c.log).find("failed") != std::string::npos;
+    EXPECT_EQ(LumiRoute::getAuthLoaded, failed ? 0 : -1);
     EXPECT_EQ(LumiRoute::moreGameListloaded, -1);
     EXPECT_TRUE(LumiRoute::banner_id.is_null());
     EXPECT_TRUE(LumiRoute::dataNextLoaded().is_null());
@@ -605,9 +662,133 @@ TEST_F(PromoTest, HostileEntriesAreSurvived) {
   }
   LumiRoute::showMoreGamesApp(&rt->stage());
   ASSERT_TRUE(LumiRoute::moreGamesVisible());
+  settle();
+  // The impression names the three rows, not the skipped entries.
+  auto imp = reports("sendData/moreappsImpression");
+  ASSERT_EQ(imp.size(), 1u);
+  std::string rowsShown;
+  for (auto& k : app->viewList()) rowsShown += (rowsShown.empty() ? "" : ",") + k;
+  EXPECT_EQ(imp[0]["query"]["id_campaigns"], rowsShown);
+  EXPECT_EQ(rowsShown.find("-5"), std::string::npos);
+  // A store page that cannot be opened: no "moreAppsClicked", so nothing mutes the game.
+  int clicked = 0;
+  auto id = LumiRoute::DISPACHER.addEventListener(LumiRoute::MOREAPPS_CLICKED,
+                                                  [&](pf::Event&) { ++clicked; });
   LumiRoute::moreAppSendClick(*app->dicList().at("1_1"));
+  LumiRoute::DISPACHER.removeEventListener(id);
   EXPECT_TRUE(pf::net::openedAddresses().empty());
+  EXPECT_EQ(clicked, 0);
+  settle();
+  EXPECT_EQ(reports("sendData/moreappsClick").size(), 1u) << "the tap is still reported";
   rt->runFrames(3);
+}
+
+TEST_F(PromoTest, TheCachedListsImpressionNamesItsRows) {
+  auto dir = data() / "Documents" / "lumiroutemoreApps";
+  for (auto [c, g] : {std::pair{1, 2}, std::pair{7, 8}}) {
+    auto gi = GameInfo::fromRecord({{"campaign_id", c}, {"id_game", g}, {"title", "Cached"}}, true);
+    ASSERT_TRUE(pf::writeStringFile(dir / std::to_string(c) / std::to_string(g) / "info.jsn",
+                                    gi->toJson().dump()));
+  }
+  ASSERT_TRUE(pf::writeStringFile(dir / ("list_" + key + ".jsn"), "1_2,7_8"));
+  server.control({{"route", "getAuth/index"}, {"status", 500}});
+  init();
+  ASSERT_TRUE(LumiRoute::moreGamesEnable);
+  LumiRoute::showMoreGamesApp(&rt->stage());
+  settle();
+  auto imp = reports("sendData/moreappsImpression");
+  ASSERT_EQ(imp.size(), 1u);
+  EXPECT_EQ(imp[0]["query"]["id_campaigns"], "1_2,7_8");
+}
+
+TEST_F(PromoTest, BannerReportsAndStepsThroughOnlyWhatItShows) {
+  auto holder = std::make_shared<pf::Sprite>();
+  rt->stage().addChild(holder);
+  // Five entries, of which `total` asks for four: the three-thumbnail banner shows three.
+  server.control({{"banners_total", 4}});
+  init();
+  LumiRoute::bannerVersion = 1;
+  LumiRoute::show("horizontal", 0, 0, 780, 300, holder.get(), 20, 20, 742, 264, 242);
+  wait(100);
+  ASSERT_EQ(LumiRoute::icons().size(), 4u);
+  auto batch = reports("sendData/impression/");
+  ASSERT_EQ(batch.size(), 1u);
+  std::string named;
+  for (size_t i = 0; i < 3; ++i)
+    named += (i ? "," : "") + LumiRoute::icons()[i]->campaign_id() + "_" +
+             LumiRoute::icons()[i]->game_id();
+  EXPECT_EQ(batch[0]["query"]["id_campaigns"], named);
+
+  // The carousel with a set whose `total` is two: it steps 0, 1, 0 and back to 1.
+  server.control({{"banners_total", 2}});
+  LumiRoute::bannerVersion = 2;
+  LumiRoute::show("horizontal", 0, 0, 780, 300, holder.get(), 20, 20, 742, 264, 242);
+  wait(100);  // the set asked for by the last show
+  LumiRoute::show("horizontal", 0, 0, 780, 300, holder.get(), 20, 20, 742, 264, 242);
+  wait(100);
+  ASSERT_EQ(LumiRoute::dataLoaded()["games"].size(), 5u);
+  pf::MovieClip* mc = LumiRoute::bannerMc();
+  ASSERT_TRUE(mc);
+  auto right = [&] {
+    mc->getChildByName("btnRight")->dispatchEvent(pf::MouseEvent(pf::ev::MOUSE_DOWN, true, 0, 0));
+  };
+  std::vector<int> seen{LumiRoute::iconInxNow()};
+  for (int i = 0; i < 3; ++i) right(), seen.push_back(LumiRoute::iconInxNow());
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 0, 1}));
+  mc->getChildByName("btnLeft")->dispatchEvent(pf::MouseEvent(pf::ev::MOUSE_DOWN, true, 0, 0));
+  mc->getChildByName("btnLeft")->dispatchEvent(pf::MouseEvent(pf::ev::MOUSE_DOWN, true, 0, 0));
+  EXPECT_EQ(LumiRoute::iconInxNow(), 1) << "back from the first to the last shown";
+  settle();
+  EXPECT_EQ(LumiRoute::bannerAlreadySendedImpressions().size(), 2u);
+}
+
+TEST_F(PromoTest, ALongCarouselNameStaysReadableAndEndsWithAnEllipsis) {
+  std::string name = "The Great Big Adventure of the Little Moon Puzzle Makers and Friends";
+  json banners = {{"total", 1},
+                  {"games",
+                   {{{"game_id", 3},
+                     {"campaign_id", 4},
+                     {"icon", "ico_bubble_farm.png"},
+                     {"market_url", server.base() + "/store/a"},
+                     {"name", name}}}}};
+  server.control({{"registration", {{"banners", banners}}}});
+  init();
+  auto holder = std::make_shared<pf::Sprite>();
+  rt->stage().addChild(holder);
+  LumiRoute::show("horizontal", 0, 0, 780, 300, holder.get(), 20, 20, 742, 264, 242);
+  wait(100);
+  ASSERT_TRUE(LumiRoute::bannerMc());
+  auto* t = LumiRoute::bannerMc()->child<pf::TextField>("txt");
+  ASSERT_NE(t, nullptr);
+  EXPECT_GE(t->getTextFormat().size, 11);
+  EXPECT_EQ(t->numLines(), 1);
+  EXPECT_LE(t->textWidth(), t->boxWidth());
+  const std::string shown = t->text(), ellipsis = "\xE2\x80\xA6";
+  ASSERT_TRUE(shown.ends_with(ellipsis)) << shown;
+  EXPECT_TRUE(LocalizationBase::applyCase(name, "caseUp")
+                  .starts_with(shown.substr(0, shown.size() - ellipsis.size())))
+      << shown;
+}
+
+TEST_F(PromoTest, TheCarouselCaptionFollowsTheLanguage) {
+  init();
+  auto holder = std::make_shared<pf::Sprite>();
+  rt->stage().addChild(holder);
+  auto build = [&] {
+    LumiRoute::show("horizontal", 0, 0, 780, 300, holder.get(), 20, 20, 742, 264, 242);
+    wait(100);
+    return LumiRoute::bannerMc()->child<pf::TextField>("txtMG")->text();
+  };
+  EXPECT_EQ(build(), "MORE GAMES");
+  auto rec = pf::LocalRecord::getLocal("localization");
+  rec->setString("loc", "DE");
+  rec->flush();
+  LumiRoute::hide();
+  EXPECT_EQ(build(), "MEHR SPIELE");
+  rec->setString("loc", "EN");
+  rec->flush();
+  LumiRoute::hide();
+  EXPECT_EQ(build(), "MORE GAMES");
 }
 
 // Ids that are not 32-bit integers once became entry 0_0 or 0_7, shared one cache folder and

@@ -271,4 +271,65 @@ TEST_F(MoreGamesList, ShowingFollowsALanguageChosenInTheGame) {
   EXPECT_EQ(text("mcHead.txt"), "MORE GAMES");
 }
 
+// Titles fit the row: one or two lines in its middle, smaller down to a readable size, and an
+// ellipsis for what is still too long. Icons are clipped to their rounded frame.
+TEST_F(MoreGamesList, TitlesStayInsideTheirRowsAndIconsInsideTheirFrames) {
+  const std::string two = "The Great Big Adventure of the Little Moon Puzzle Makers";
+  std::string endless;
+  for (int i = 0; i < 12; ++i) endless += "Wonderful ";
+  json games = json::array();
+  int n = 0;
+  for (const std::string& t : {std::string("Star Bakery"), two, endless})
+    games.push_back({{"campaign_id", 7}, {"id_game", n++}, {"title", t}});
+  app->newGamesListFromServer({{"total", 3}, {"games", games}});
+  app->show(&rt->stage());
+  const auto& rows = view().rows();
+  double middle = 0;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto* row = rows[size_t(i)].mc.get();
+    auto* t = pf::findAs<pf::TextField>(row, "txtTitle");
+    ASSERT_NE(t, nullptr);
+    EXPECT_LE(t->numLines(), 2);
+    EXPECT_GE(t->getTextFormat().size, 20);
+    // The text lies inside the row's card (8 to 120 in the row), centred alike in every row.
+    EXPECT_GE(t->y(), 8);
+    EXPECT_LE(t->y() + t->textHeight(), 120);
+    double m = t->y() + t->textHeight() / 2;
+    if (i == 0) middle = m;
+    EXPECT_NEAR(m, middle, 1);
+  }
+  auto title = [&](int i) {
+    return pf::findAs<pf::TextField>(rows[size_t(i)].mc.get(), "txtTitle")->text();
+  };
+  EXPECT_EQ(pf::findAs<pf::TextField>(rows[1].mc.get(), "txtTitle")->numLines(), 2);
+  std::string cut = title(2);
+  const std::string ellipsis = "\xE2\x80\xA6";
+  ASSERT_TRUE(cut.ends_with(ellipsis)) << cut;
+  EXPECT_TRUE(endless.starts_with(cut.substr(0, cut.size() - ellipsis.size()) + " ")) << cut;
+
+  // The icon, square as a server sends it, shows only inside the frame's rounded square.
+  auto gi = app->getGameInfo(0);
+  gi->icon_loaded = true;
+  gi->icon_bmp = std::make_shared<pf::BitmapData>(64, 64, false, 0xFFFF0000);
+  view().redraw(app->viewList());
+  auto* ico = dynamic_cast<pf::DisplayObjectContainer*>(rows[0].mc->getChildByName("ico"));
+  ASSERT_NE(ico, nullptr);
+  auto* icon = ico->getChildByName("icon");
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(icon->mask(), nullptr);
+  pf::Rect frame = ico->getChildByName("skeleton")->getBounds(nullptr);
+  pf::Rect clip = icon->mask()->getBounds(nullptr);
+  EXPECT_NEAR(clip.x, frame.x, 0.5);
+  EXPECT_NEAR(clip.w, frame.w, 0.5);
+  // A corner of the square lies outside the rounded frame: the mask leaves it out.
+  EXPECT_FALSE(icon->mask()->hitTestPoint(frame.x + 1, frame.y + 1, true));
+  EXPECT_TRUE(icon->mask()->hitTestPoint(frame.x + frame.w / 2, frame.y + frame.h / 2, true));
+  // Redrawn again, the row keeps one mask.
+  view().redraw(app->viewList());
+  int masks = 0;
+  for (int i = 0; i < ico->numChildren(); ++i) masks += ico->getChildAt(i)->name() == "iconMask";
+  EXPECT_EQ(masks, 1);
+}
+
 }  // namespace

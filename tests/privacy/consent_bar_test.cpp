@@ -139,7 +139,7 @@ TEST_F(Consent, LearnMoreOpensThePolicyAndRequestsTheLink) {
   EXPECT_TRUE(PrivacyPolicy::INS()->shown());
   settle();
   bool asked = false;
-  for (auto& q : server.requests()) asked = asked || q.value("path", "") == "/privacy/";
+  for (auto& q : server.requests()) asked = asked || q.value("path", "") == "/privacy.mobile.html";
   EXPECT_TRUE(asked) << "the learn-more address of the local services was requested";
 }
 
@@ -169,8 +169,20 @@ TEST_F(Consent, OverlongServerTextsAreCut) {
   auto* ok = pf::findAs<pf::TextField>(b, "btnOk.txt.txt");
   std::string okText = ok->text();
   std::erase(okText, '\n');
-  EXPECT_TRUE(label.starts_with(okText)) << okText;
-  EXPECT_EQ(chars(okText), PrivacyBottomBar::MAX_LABEL_CHARS);
+  // Too long for the button even at the smallest size: its beginning and an ellipsis.
+  const std::string ellipsis = "\xE2\x80\xA6";
+  ASSERT_TRUE(okText.ends_with(ellipsis)) << okText;
+  EXPECT_TRUE(label.starts_with(okText.substr(0, okText.size() - ellipsis.size()))) << okText;
+  EXPECT_GE(ok->getTextFormat().size, PrivacyBottomBar::MIN_TEXT_SIZE);
+  // The message too: readable, shortened, and the label still whole at its end.
+  auto* tf = b->child<pf::TextField>("txt");
+  EXPECT_GE(tf->getTextFormat().size, PrivacyBottomBar::MIN_TEXT_SIZE);
+  EXPECT_LE(tf->numLines(), 3);
+  const std::string shown = tf->text();
+  const size_t at = shown.size() - b->learnMore().size() - 1 - ellipsis.size();
+  EXPECT_EQ(shown.substr(at, ellipsis.size()), ellipsis) << shown;
+  EXPECT_EQ(tf->getTextFormat(int(shown.size()) - 1, int(shown.size())).color,
+            PrivacyBottomBar::LINK_COLOR);
   for (const char* what : {"message", "learn-more label", "button label"})
     EXPECT_TRUE(pf::logContains(std::string("[PrivacyPolicy] the consent bar's ") + what +
                                 " is longer than"))
@@ -204,9 +216,19 @@ TEST_F(Consent, LayoutRules) {
     EXPECT_EQ(tf->linkAt({box->x + box->w / 2, box->y + box->h / 2}),
               std::optional<std::string>(PrivacyBottomBar::LINK_EVENT))
         << c.message;
+    // The touch area lies over the label: its first and last characters, and only its line.
     auto* link = b->getChildByName("link");
-    EXPECT_DOUBLE_EQ(link->x(), tf->x() + box->x);
-    EXPECT_DOUBLE_EQ(link->y(), box->y + 5);
+    pf::Rect area = link->getBounds(nullptr);
+    auto onStage = [&](const pf::Rect& r) {
+      return tf->localToGlobal({r.x + r.w / 2, r.y + r.h / 2});
+    };
+    auto last = tf->getCharBoundaries(int(text.size()) - 1);
+    ASSERT_TRUE(last);
+    for (pf::Point p : {onStage(*box), onStage(*last)}) {
+      EXPECT_TRUE(area.contains(p.x, p.y)) << c.message << " at " << p.x << "," << p.y;
+    }
+    pf::Point above = onStage({box->x, box->y - box->h, box->w, box->h});
+    EXPECT_FALSE(area.contains(above.x, above.y)) << "the line above stays ordinary text";
     EXPECT_LE(tf->numLines(), 3);
     if (c.message.size() > 300) {
       EXPECT_LT(tf->getTextFormat().size, 20) << "shrunk to fit";

@@ -6,6 +6,7 @@
 
 #include "app/services_driver.h"
 #include "config/BuildSettings.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/temp_dir.h"
 #include "platform/display/clip.h"
@@ -14,6 +15,7 @@
 #include "platform/runtime.h"
 #include "platform/storage/files.h"
 #include "platform/storage/paths.h"
+#include "platform/text/text_field.h"
 #include "privacy/PrivacyPolicy.h"
 #include "support/publisher_server.h"
 
@@ -61,19 +63,14 @@ class Policy : public ::testing::Test {
   }
 };
 
-TEST(PolicyCleaning, FiveHundredPassesAndTheBody) {
+TEST(PolicyCleaning, BlanksAndBreaksBecomeOneAndTheBodyIsKept) {
+  // However many there are: a page longer than any fixed number of passes is cleaned too.
   std::string many;
   for (int i = 0; i < 600; ++i) many += "a  b\t";
   std::string out = PrivacyPolicy::cleanHtml(many);
-  // Each pass removes one double space and one tab: 100 of each are left.
-  size_t doubles = 0, tabs = 0;
-  for (size_t i = out.find("  "); i != std::string::npos; i = out.find("  ", i + 2)) ++doubles;
-  for (char c : out) tabs += c == '\t';
-  EXPECT_EQ(doubles, 100u);
-  EXPECT_EQ(tabs, 100u);
-
-  // Each pass merges one pair of breaks and removes one break.
-  EXPECT_EQ(PrivacyPolicy::cleanHtml("x<br /><br /><br />y"), "xy");
+  EXPECT_EQ(out.find("  "), std::string::npos);
+  EXPECT_EQ(out.find('\t'), std::string::npos);
+  EXPECT_EQ(out.substr(0, 8), "a b a b ");
 
   struct Case {
     const char* in;
@@ -84,6 +81,11 @@ TEST(PolicyCleaning, FiveHundredPassesAndTheBody) {
       {"<head>h</head><p>text</p></body> tail", "<head>h</head><p>text</p></body>"},
       {"before <body><p>text</p>", "<body><p>text</p>"},
       {"</body> early <body>late", "<body>late"},
+      // words stay apart, breaks stay line breaks
+      {"<body>We\tcollect  very<br />little</body>", "<body>We collect very<br />little</body>"},
+      {"x<br /><br /> <br />y", "x<br />y"},
+      {"x <br />  y", "x<br />y"},
+      {"a\n\tb", "a\n b"},
   };
   for (const Case& c : cases) EXPECT_EQ(PrivacyPolicy::cleanHtml(c.in), c.out) << c.in;
 }
@@ -137,6 +139,11 @@ TEST_F(Policy, OnlyARealPageReachesTheText) {
     settle();
     EXPECT_EQ(p->source(), c.source) << c.name;
     EXPECT_EQ(cached(), kept) << c.name;
+    if (std::string(c.source) == "offline") {
+      // The message shows in its place, not at the cached text's lower scroll limit.
+      EXPECT_EQ(p->field()->y(), 0) << c.name;
+      EXPECT_EQ(p->txtYm(), 0) << c.name;
+    }
     if (std::string(c.source) == "cache") {
       EXPECT_TRUE(pf::logContains("[errorPrivacyLoad]:GET " + config::privacyPolicyUrl()))
           << c.name;
@@ -208,6 +215,44 @@ TEST_F(Policy, TheShippedPolicyShowsUntilTheNetworkBringsOneAndIsNeverCached) {
   EXPECT_EQ(p->retries(), 0);
 }
 
+TEST_F(Policy, TheOfflineMessageAndTitleFollowTheLanguage) {
+  auto loc = std::make_shared<LocalizationGAMETITLE>();
+  ASSERT_TRUE(loc->changeLangByIconLabel("de"));
+  // The message shows only where not even the shipped policy can be read.
+  pf::testing::TempDir noAssets;
+  const char* assetsBefore = std::getenv("COLOURING_ASSETS");
+  std::string kept = assetsBefore ? assetsBefore : "";
+  ::setenv("COLOURING_ASSETS", noAssets.path().c_str(), 1);
+  struct Restore {
+    std::string v;
+    bool had;
+    ~Restore() {
+      if (had)
+        ::setenv("COLOURING_ASSETS", v.c_str(), 1);
+      else
+        ::unsetenv("COLOURING_ASSETS");
+    }
+  } restore{kept, assetsBefore != nullptr};
+  pf::net::setOnline(false);
+  PrivacyPolicy* p = PrivacyPolicy::INS();
+  settle();
+  ASSERT_EQ(p->source(), "offline");
+  const std::string german = p->field()->text();
+  EXPECT_EQ(german, loc->getTxt(LocalizationGAMETITLE::IDS_TR_PLEASE_CONNECT).value_or(""));
+  ASSERT_TRUE(loc->changeLangByIconLabel("fr"));
+  p->show(parent.get());
+  const std::string french = p->field()->text();
+  EXPECT_EQ(french, loc->getTxt(LocalizationGAMETITLE::IDS_TR_PLEASE_CONNECT).value_or(""));
+  EXPECT_NE(french, german);
+  EXPECT_EQ(p->child<pf::TextField>("title")->text(),
+            loc->getTxt(LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY).value_or(""));
+  // The retries still recognise the message in its new language.
+  rt->runFrames(240);
+  EXPECT_EQ(p->retries(), 1);
+  p->hide();
+  PrivacyPolicy::release();
+}
+
 TEST_F(Policy, DragStopsAtBothLimitsAndTheKnobFollows) {
   ASSERT_TRUE(server.control({{"route", "privacy"}, {"body", page(80)}}));
   PrivacyPolicy* p = PrivacyPolicy::INS();
@@ -254,6 +299,74 @@ TEST_F(Policy, DragStopsAtBothLimitsAndTheKnobFollows) {
   EXPECT_FALSE(p->dragging());
   EXPECT_FALSE(p->shown());
   st.pointerUpStage(close.x + close.w / 2, close.y + close.h / 2);
+}
+
+TEST_F(Policy, ThePageRunsTheWayItsTextDoes) {
+  struct Case {
+    const char* game;  // the runtime's language
+    std::string page;
+    const char* pageLanguage;  // the field's own, "" for the game's
+  } cases[] = {
+      {"ar", page(40), "en"},
+      {"en", page(40), ""},
+      {"he", page(40), "en"},
+      {"ar",
+       "<body><p>" + std::string(3100, ' ') + "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7</p></body>",
+       ""},
+      {"fr", "<body><p>" + std::string(3100, ' ') + "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D</p></body>",
+       "he"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.game) + " " + c.pageLanguage);
+    rt->setLanguage(c.game);
+    PrivacyPolicy* p = PrivacyPolicy::INS();
+    p->updText(c.page, false);
+    ASSERT_EQ(p->source(), "text");
+    EXPECT_EQ(p->field()->language(), c.pageLanguage);
+    // The offline message is the game's own text.
+    p->updText(std::string("short"), false);
+    EXPECT_EQ(p->field()->language(), "");
+    PrivacyPolicy::release();
+  }
+  rt->setLanguage("en");
+}
+
+TEST_F(Policy, TheWheelAndTheKnobScrollThePage) {
+  ASSERT_TRUE(server.control({{"route", "privacy"}, {"body", page(80)}}));
+  PrivacyPolicy* p = PrivacyPolicy::INS();
+  settle();
+  ASSERT_EQ(p->source(), "network");
+  p->show(parent.get());
+  pf::Stage& st = rt->stage();
+  auto* knob = p->getChildByName("btnScroll");
+  // A notch towards the user scrolls into the page; the wheel does not zoom what is below.
+  EXPECT_FALSE(st.mouseWheel(-1, 500, 400));
+  double y1 = p->field()->y();
+  EXPECT_LT(y1, p->txtYs());
+  st.mouseWheel(-2, 500, 400);
+  EXPECT_NEAR(p->field()->y() - y1, 2 * (y1 - p->txtYs()), 1e-9) << "notches add up";
+  EXPECT_GT(knob->y(), -260);
+  for (int i = 0; i < 500; ++i) st.mouseWheel(1, 500, 400);
+  EXPECT_EQ(p->field()->y(), p->txtYs()) << "stops at the top";
+  // Dragging the knob down moves into the page, as far as the knob goes.
+  pf::Rect k = knob->getBounds(nullptr);
+  double kx = k.x + k.w / 2, ky = k.y + k.h / 2;
+  st.pointerDownStage(kx, ky);
+  ASSERT_TRUE(p->dragging());
+  st.pointerMoveStage(kx, ky + 100);
+  rt->runFrames(1);
+  EXPECT_LT(p->field()->y(), p->txtYs()) << "down the track is further into the page";
+  // The knob stays under the pointer.
+  EXPECT_NEAR(knob->getBounds(nullptr).y + k.h / 2, ky + 100, 1);
+  st.pointerMoveStage(kx, ky + 5000);
+  rt->runFrames(1);
+  EXPECT_EQ(p->field()->y(), p->txtYm());
+  EXPECT_DOUBLE_EQ(knob->y(), 295);
+  st.pointerUpStage(kx, ky + 5000);
+  EXPECT_FALSE(p->dragging());
+  // Off the page, the wheel goes on to its default.
+  p->hide();
+  EXPECT_TRUE(st.mouseWheel(-1, 500, 400));
 }
 
 TEST_F(Policy, AnEmptyScrollRangePutsTheKnobAtTheTop) {

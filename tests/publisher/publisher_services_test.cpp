@@ -201,17 +201,19 @@ TEST_F(Publisher, ControlSetsScenariosPerRouteAndEmptyResets) {
 }
 
 TEST_F(Publisher, PagesOfTheSiteAndTheGameplayService) {
-  auto privacy = server.get("/privacy/");
+  auto privacy = server.get("/privacy.mobile.html");
   EXPECT_EQ(privacy.status, 200);
   EXPECT_NE(privacy.contentType.find("text/html"), std::string::npos);
   EXPECT_NE(privacy.body.find("<body>"), std::string::npos);
+  EXPECT_EQ(server.get("/privacy/").body, privacy.body);
 
-  json consent = json::parse(server.get("/consent/").body);
+  json consent = json::parse(server.get("/cookie.privacy.php").body);
   EXPECT_EQ(consent["ans"], true);
   for (const char* k : {"text_msg", "learn_more_msg", "learn_more_link", "okay_button_msg"})
     EXPECT_TRUE(consent[k].is_string()) << k;
   EXPECT_EQ(server.get(local(consent["learn_more_link"].get<std::string>())).status, 200);
   ASSERT_TRUE(server.control({{"consent", {{"ans", false}}}}));
+  EXPECT_EQ(json::parse(server.get("/cookie.privacy.php").body)["ans"], false);
   EXPECT_EQ(json::parse(server.get("/consent/").body)["ans"], false);
 
   auto gameplay = server.get("/gameplay/?key=" + kKey + "&id=colouring&rand=42");

@@ -130,11 +130,13 @@ class Publisher {
     auto privacy = [this](const httplib::Request& req, httplib::Response& res) {
       serve(req, res, "privacy", [&] { privacyPage(res); });
     };
+    s.Get("/privacy.mobile.html", privacy);
     s.Get("/privacy/", privacy);
     s.Get("/privacy", privacy);
     auto consent = [this](const httplib::Request& req, httplib::Response& res) {
       serve(req, res, "consent", [&] { consentZone(req, res); });
     };
+    s.Get("/cookie.privacy.php", consent);
     s.Get("/consent/", consent);
     s.Get("/consent", consent);
     auto gameplay = [this](const httplib::Request& req, httplib::Response& res) {
@@ -329,7 +331,7 @@ class Publisher {
                     "informations in order to show ads and social medias tools. Click on Learn "
                     "More to know your options."},
                    {"learn_more_msg", "Learn More"},
-                   {"learn_more_link", baseOf(req) + "/privacy/"},
+                   {"learn_more_link", baseOf(req) + "/privacy.mobile.html"},
                    {"okay_button_msg", "Okay"}};
     std::lock_guard<std::mutex> lock(mutex_);
     answer.merge_patch(consentPatch_);

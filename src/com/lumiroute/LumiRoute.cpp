@@ -52,6 +52,7 @@ constexpr double kListTimerMs = 1500;
 constexpr double kCarouselStepSec = 5;
 constexpr double kCarouselThumb = 140;
 constexpr double kCarouselW = 290, kCarouselH = 240;
+constexpr int kCarouselNameMinSize = 11;  // below this a name is cut, ending with an ellipsis
 
 // A one-shot guard timer on the runtime's clock. It is never cancelled through the scheduler:
 // a stopped or restarted timer just ignores its old call, so a client reset after its runtime
@@ -85,6 +86,11 @@ struct State {
   int iconInxNow = 0;
   double carouselPause = 0, carouselTime = 0;
   std::vector<std::string> bannerAlreadySendedImpressions;
+  // The registration whose failure may reopen the guard: only the latest one's.
+  uint64_t authSerial = 0;
+  // The clip of a more-games tap that found nothing to show and asked for the list: the list,
+  // when it comes with entries, opens there.
+  std::weak_ptr<pf::DisplayObject> listAskedBy;
 };
 
 State& S() {
@@ -144,16 +150,19 @@ void noteRequest(pf::net::RequestId id) {
 }
 
 // Sends a GET whose answer, when usable (transport fine, status 2xx), goes to `done`; a failed
-// request goes to the log and is dropped.
-void send(const std::string& url, std::function<void(const std::string&)> done) {
+// request goes to the log and to `failed`, and is dropped.
+void send(const std::string& url, std::function<void(const std::string&)> done,
+          std::function<void()> failed = nullptr) {
   if (!config::servicesOn()) return;
   uint64_t gen = S().generation;
   std::string route = routeOf(url);
-  auto id = pf::net::get(url, [gen, route, done = std::move(done)](const pf::net::Response& r) {
+  auto id = pf::net::get(url, [gen, route, done = std::move(done),
+                               failed = std::move(failed)](const pf::net::Response& r) {
     if (gen != S().generation) return;
     if (!r.ok()) {
       LumiRoute::log("request " + route +
                      " failed: " + (r.transportOk ? "HTTP " + std::to_string(r.status) : r.error));
+      if (failed) failed();
       return;
     }
     if (done) done(r.body);
@@ -171,11 +180,12 @@ bool wellFormedList(const json& v, std::string* why) {
   return true;
 }
 
-// The entries that `total` asks for and `games` holds.
+// The entries that `total` asks for and `games` holds (`what` names the set in the log line
+// about a `total` beyond the entries; null: no line).
 size_t entryCount(const json& set, const char* what) {
   const auto& games = set["games"];
   double total = set["total"].get<double>();
-  if (total > double(games.size()))
+  if (what && total > double(games.size()))
     LumiRoute::log(std::string(what) + ": total " + set["total"].dump() + " but " +
                    std::to_string(games.size()) + " entries; reading those");
   return total <= 0 ? 0 : size_t(std::min(total, double(games.size())));
@@ -200,13 +210,14 @@ int32_t intField(const json& entry, const char* name) {
   return it != entry.end() ? lumi::toInt32(*it) : 0;
 }
 
-std::string buildMoreGamesAppList(const json& list) {
+// The entries that the more-games screen shows, in its order: the impression names these and
+// nothing else (entries that the screen skipped, bad or repeated, were never seen).
+std::string shownMoreGamesList() {
   std::string out;
-  for (const auto& e : list["games"]) {
-    if (!out.empty()) out += ',';
-    out +=
-        std::to_string(intField(e, "campaign_id")) + "_" + std::to_string(intField(e, "id_game"));
-  }
+  MoreGamesApp* app = S().moreGames.get();
+  if (!app) return out;
+  for (size_t i = 0; i < app->viewList().size(); ++i)
+    if (auto gi = app->getGameInfo(int(i))) out += (out.empty() ? "" : ",") + gi->key();
   return out;
 }
 
@@ -279,20 +290,29 @@ void registrationRequest() {
     LumiRoute::udid = stored.get<std::string>();
   }
   LumiRoute::start = true;
+  uint64_t serial = ++S().authSerial;
   send(Path::url() + "getAuth" + "/index&key=" + enc(paramKey()) + "&install=" + boolText(install) +
            "&udid=" + enc(LumiRoute::udid) + "&instantiate=" + boolText(LumiRoute::start) +
            "&installed_games=" + enc(LumiRoute::istalledGames()),
-       LumiRoute::registrationAnswer);
+       LumiRoute::registrationAnswer, [serial] {
+         // A registration that failed has not used up the guard: the next network notice
+         // registers again (else a run that starts offline would never register).
+         if (serial != S().authSerial || LumiRoute::getAuthLoaded != -1) return;
+         LumiRoute::getAuthLoaded = 0;
+         S().authTimer.stop();
+       });
 }
 
-void listRequestStep() {
-  if (LumiRoute::moreGameListloaded != 0) return;
+// Whether the list request went out.
+bool listRequestStep() {
+  if (LumiRoute::moreGameListloaded != 0) return false;
   LumiRoute::moreGameListloaded = -1;
   S().listTimer.stop();
   S().listTimer.start(kListTimerMs, listTimerFired);
   send(Path::url() + "campaign/viewMoreapps&key=" + enc(paramKey()) +
            "&installed_games=" + enc(LumiRoute::istalledGames()),
        LumiRoute::moreGamesAnswer);
+  return true;
 }
 
 void campaignRequest() {
@@ -319,15 +339,17 @@ void sendBannerImpression(const json& entry) {
        nullptr);
 }
 
-void sendBatchImpression() {
-  const json& set = S().dataLoaded;
+// The batch impression names the thumbnails that the banner shows, each once.
+void sendBatchImpression(size_t shown) {
   std::string ids;
-  size_t n = entryCount(set, "campaign set");
-  for (size_t i = 0; i < n; ++i) {
-    const json& e = set["games"][i];
-    if (!ids.empty()) ids += ',';
-    ids +=
-        std::to_string(intField(e, "campaign_id")) + "_" + std::to_string(intField(e, "game_id"));
+  std::vector<std::string> named;
+  for (size_t i = 0; i < shown && i < S().icons.size(); ++i) {
+    const Frame1& f = *S().icons[i];
+    std::string id = std::to_string(lumi::toInt32(json(f.campaign_id()))) + "_" +
+                     std::to_string(lumi::toInt32(json(f.game_id())));
+    if (std::find(named.begin(), named.end(), id) != named.end()) continue;
+    named.push_back(id);
+    ids += (ids.empty() ? "" : ",") + id;
   }
   send(Path::url() + "sendData/impression" + "/" + "&id_campaigns=" + enc(ids) + reportTail(),
        [](const std::string& text) { LumiRoute::log("Impression: " + lumi::clipForLog(text)); });
@@ -378,7 +400,6 @@ void buildThreeThumbs() {
   takeDownBuilt();
   auto root = S().root.lock();
   if (!root) return;
-  sendBatchImpression();
   std::string type = paramText("type");
   fitThumbs(type);
   double ts = param("thumb_size"), sep = S().thumbSeparation;
@@ -412,6 +433,7 @@ void buildThreeThumbs() {
   S().back = back;
   S().thumbsContainer = cont;
   root->addChild(back);
+  sendBatchImpression(count);
   for (auto& bg : {S().bgH, S().bgV})
     if (bg) {
       bg->setWidth(param("width"));
@@ -453,9 +475,6 @@ void makeCarousel() {
   arrow("btnRight", 1);
   arrow("btnLeft", -1);
   mc->addEventListener(pf::ev::ENTER_FRAME, [](pf::Event&) { carouselTick(); });
-  if (auto* mg = mc->child<pf::TextField>("txtMG"))
-    LocLUMIROUTE::INS().locText(mg, LocLUMIROUTE::IDS_TR_MORE_GAMES, 1, true,
-                                LocalizationBase::CASE_UP);
   if (auto* t = mc->child<pf::TextField>("txt")) t->setMouseEnabled(false);
   // The shine plays once per entry and rests on its last frame.
   if (auto* osv = pf::findAs<pf::MovieClip>(mc.get(), "icoCont.osv")) {
@@ -479,6 +498,12 @@ void buildCarousel() {
   S().thumbsContainer = cont;
   if (!S().bannerMc) makeCarousel();
   auto& mc = S().bannerMc;
+  // The caption follows a language chosen in the game since the banner was last built.
+  if (auto* mg = mc->child<pf::TextField>("txtMG")) {
+    LocLUMIROUTE::INS().loadCookiesOrUseOSlangOrSetDefault();
+    LocLUMIROUTE::INS().locText(mg, LocLUMIROUTE::IDS_TR_MORE_GAMES, 1, true,
+                                LocalizationBase::CASE_UP);
+  }
   double w = param("width"), h = param("height");
   if (paramText("type") == "vertical") {
     double scale = param("cont_width") / kCarouselW;
@@ -507,14 +532,17 @@ void showCarouselEntry(int step, bool effect) {
   auto& mc = S().bannerMc;
   if (!mc || !set.is_object() || !set["games"].is_array() || set["games"].empty()) return;
   const json& games = set["games"];
+  // The carousel steps through the entries that have thumbnails: the first `total`.
+  int count = int(entryCount(set, nullptr));
+  if (count == 0) return;
   auto* bee = mc->child<pf::MovieClip>("bee");
   if (step == 0 && bee) {
     bee->gotoAndPlay(1);
     if (auto* fx = mc->child<pf::MovieClip>("fx")) fx->gotoAndPlay(1);
   }
   S().iconInxNow += step;
-  if (S().iconInxNow >= int(games.size())) S().iconInxNow = 0;
-  if (S().iconInxNow < 0) S().iconInxNow = int(games.size()) - 1;
+  if (S().iconInxNow >= count) S().iconInxNow = 0;
+  if (S().iconInxNow < 0) S().iconInxNow = count - 1;
   const json& entry = games[size_t(S().iconInxNow)];
   std::shared_ptr<Frame1> noted;
   for (auto& f : S().icons) {
@@ -525,7 +553,7 @@ void showCarouselEntry(int step, bool effect) {
   if (auto* t = mc->child<pf::TextField>("txt"))
     LocLUMIROUTE::INS().writeInArea(
         t, LocalizationBase::applyCase(shortName(field(entry, "name")), LocalizationBase::CASE_UP),
-        1, 15);
+        1, 15, true, true, false, kCarouselNameMinSize);
   std::string id = std::to_string(intField(entry, "campaign_id")) + "_" +
                    std::to_string(intField(entry, "game_id"));
   auto& sent = S().bannerAlreadySendedImpressions;
@@ -583,7 +611,9 @@ void LumiRoute::init(const std::string& key, int bannerVersionA, int bannerAlign
     s.runtime = &rt;
     pf::Application& app = rt.application();
     s.appListeners.push_back(app.addEventListener(pf::Application::NETWORK_CHANGE, [](pf::Event&) {
-      if (!paramKey().empty()) registrationStep();
+      // Offline, a registration could only fail: the guard waits for the notice that the
+      // network is back.
+      if (!paramKey().empty() && pf::net::online()) registrationStep();
       debugLog("[NTWORK EVENT]:");
     }));
   } else {
@@ -657,7 +687,7 @@ void LumiRoute::registrationAnswer(const std::string& text) {
     if (S().moreGames) S().moreGames->hide();
   } else {
     setMoreGamesEnable(true);
-    moreGamesAppList = buildMoreGamesAppList(more);
+    moreGamesAppList = shownMoreGamesList();
   }
   if (auto v = lumi::toInt32(rec.value("banner_version", json())); v != 0) bannerVersion = v;
   if (auto a = lumi::toInt32(rec.value("banner_align", json())); a != 0) bannerAlign = a;
@@ -671,8 +701,18 @@ void LumiRoute::moreGamesAnswer(const std::string& text) {
     return;
   }
   moreGameListloaded = 1;
-  moreGamesAppList = buildMoreGamesAppList(rec);
-  if (S().moreGames) S().moreGames->newGamesListFromServer(rec);
+  if (!S().moreGames) return;
+  S().moreGames->newGamesListFromServer(rec);
+  moreGamesAppList = shownMoreGamesList();
+  auto askedBy = S().listAskedBy.lock();
+  S().listAskedBy.reset();
+  // A list with entries lets the screen open, and opens it for the tap that asked for it.
+  if (moreGamesAppList.empty()) return;
+  moreGamesEnable = true;
+  if (askedBy && askedBy->stage() && !appDeactivatedNow && !moreGamesVisible()) {
+    S().moreGames->show(askedBy.get());
+    sendMoreGamesImpression();
+  }
 }
 
 void LumiRoute::campaignAnswer(const std::string& text) {
@@ -695,15 +735,20 @@ bool LumiRoute::hasMoreGames() { return inited && moreGamesEnable && config::ser
 
 void LumiRoute::showMoreGamesApp(pf::DisplayObject* clip) {
   if (!inited || !config::servicesOn()) return;
-  listRequestStep();
-  if (!moreGamesEnable) return;
+  bool asked = listRequestStep();
+  if (!moreGamesEnable) {
+    if (asked && clip) S().listAskedBy = clip->weak_from_this();
+    return;
+  }
+  S().listAskedBy.reset();
   S().moreGames->show(clip);
+  moreGamesAppList = shownMoreGamesList();
   sendMoreGamesImpression();
 }
 
 void LumiRoute::moreAppSendClick(const GameInfo& gi) {
-  DISPACHER.dispatchEvent(pf::Event(MOREAPPS_CLICKED));
-  pf::net::openOutside(gi.market_url);
+  // The shell mutes the game and excuses the trip out only when the store page really opens.
+  if (pf::net::openOutside(gi.market_url)) DISPACHER.dispatchEvent(pf::Event(MOREAPPS_CLICKED));
   send(Path::url() + "sendData/moreappsClick&id_campaign=" + std::to_string(gi.campaign_id) +
            "&game_id=" + std::to_string(gi.id_game) + reportTail(),
        nullptr);
@@ -771,7 +816,7 @@ void LumiRoute::iconLoadedUpdBanner(Frame1*) {
 
 void LumiRoute::bannerThumbClicked(Frame1& thumb) {
   if (!config::servicesOn()) return;
-  DISPACHER.dispatchEvent(pf::Event(BANNER_CLICKED));
+  if (pf::net::openOutside(thumb.market())) DISPACHER.dispatchEvent(pf::Event(BANNER_CLICKED));
   uint64_t gen = S().generation;
   std::string route = "sendData/click";
   noteRequest(pf::net::postForm(
@@ -785,7 +830,6 @@ void LumiRoute::bannerThumbClicked(Frame1& thumb) {
           log("request " + route +
               " failed: " + (r.transportOk ? "HTTP " + std::to_string(r.status) : r.error));
       }));
-  pf::net::openOutside(thumb.market());
 }
 
 MoreGamesApp* LumiRoute::moreGamesApp() { return S().moreGames.get(); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "com/lumiroute/LumiRoute.h"
 #include "com/lumiroute/MoreGamesApp.h"
@@ -9,6 +10,7 @@
 #include "platform/art/symbol_library.h"
 #include "platform/display/bitmap.h"
 #include "platform/display/clip.h"
+#include "platform/display/graphics.h"
 #include "platform/log.h"
 #include "platform/stage/stage.h"
 #include "platform/text/text_field.h"
@@ -18,6 +20,7 @@ constexpr const char* kListenerKey = "moreGamesView";
 constexpr int kHolderY = -2 * View::BTN_H - 12;  // -268
 constexpr int kContentTop = 384;
 constexpr size_t kTitleMaxChars = 80;
+constexpr double kIconCorner = 20;  // the radius of the icon's rounded frame in the art
 
 // The title as the row shows it: the server's text, cut (on a character) when it is longer
 // than a row can ever show.
@@ -25,23 +28,67 @@ std::string rowTitle(const std::string& title) {
   size_t chars = 0;
   for (size_t i = 0; i < title.size(); ++i) {
     if ((static_cast<unsigned char>(title[i]) & 0xC0) == 0x80) continue;
-    if (chars++ == kTitleMaxChars) return title.substr(0, i) + "\xE2\x80\xA6";
+    if (chars++ == kTitleMaxChars) {
+      // Between words where the title has a break in its last part.
+      size_t space = title.rfind(' ', i);
+      size_t cut = space != std::string::npos && space + 20 > i ? space : i;
+      while (cut > 0 && title[cut - 1] == ' ') --cut;
+      return title.substr(0, cut) + "\xE2\x80\xA6";
+    }
   }
   return title;
 }
 
+size_t nextChar(const std::string& s, size_t i) {
+  size_t j = i + 1;
+  while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+  return j;
+}
+
 // Sets a row's title: the designed size when it fits in two lines, else smaller, down to
-// kTitleMinSize.
+// kTitleMinSize; a title that does not fit even then is cut (between words where it can) and
+// ends with an ellipsis. The lines sit in the middle of the row, one line or two.
 void setTitle(pf::TextField* t, const std::string& title) {
   constexpr double kTitleMinSize = 20;
   pf::TextFormat f = t->defaultTextFormat();
   static const double designed = f.size;  // every row is drawn alike
-  t->setText(title);
-  for (double size = designed; size >= kTitleMinSize; size -= 2) {
+  auto fitsAt = [&](double size, const std::string& text) {
+    t->setText(text);
     f.size = size;
     t->setDefaultTextFormat(f);
-    if (t->numLines() <= 2 && t->textHeight() <= t->boxHeight()) return;
+    return t->numLines() <= 2 && t->textHeight() <= t->boxHeight();
+  };
+  // The row's middle, where the art puts the middle of one line at the designed size.
+  static const double middle = [&] {
+    fitsAt(designed, "Ag");
+    return t->y() + t->textHeight() / 2;
+  }();
+  double size = designed;
+  bool fits = fitsAt(size, title);
+  while (!fits && size - 2 >= kTitleMinSize) fits = fitsAt(size -= 2, title);
+  if (!fits) {
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < title.size(); i = nextChar(title, i)) starts.push_back(i);
+    auto cut = [&](size_t chars) {
+      std::string head = title.substr(0, chars < starts.size() ? starts[chars] : title.size());
+      size_t space = head.rfind(' ');
+      if (chars < starts.size() && title[starts[chars]] != ' ' && space != std::string::npos &&
+          space > 0)
+        head.resize(space);
+      while (!head.empty() && head.back() == ' ') head.pop_back();
+      return head + "\xE2\x80\xA6";
+    };
+    size_t lo = 0, hi = starts.size();
+    while (lo < hi) {
+      size_t mid = (lo + hi + 1) / 2;
+      if (fitsAt(size, cut(mid)))
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    fitsAt(size, cut(lo));
   }
+  t->setY(middle - t->textHeight() / 2);
 }
 
 template <class T>
@@ -173,6 +220,19 @@ void View::redrawIcon(Row& r) {
     bmp->setWidth(b.w);
     bmp->setHeight(b.h);
     skeleton->setVisible(false);
+    // The frame is a rounded square: a square icon is clipped to it, corners and all.
+    auto* mask = dynamic_cast<pf::Sprite*>(ico->getChildByName("iconMask"));
+    if (!mask) {
+      auto m = std::make_shared<pf::Sprite>();
+      m->setName("iconMask");
+      m->setMouseEnabled(false);
+      m->graphics().beginFill(0xFFFFFF);
+      m->graphics().drawRoundRect(b.x, b.y, b.w, b.h, 2 * kIconCorner);
+      m->graphics().endFill();
+      ico->addChild(m);
+      mask = m.get();
+    }
+    bmp->setMask(std::static_pointer_cast<pf::DisplayObject>(mask->shared_from_this()));
   }
   if (spin) spin->setVisible(false);
 }

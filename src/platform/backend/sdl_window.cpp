@@ -420,12 +420,15 @@ void SdlWindow::handle(const SDL_Event& e) {
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
       wheelAccum_ += dy;
       Point at = mousePosition();
+      // A notch scrolls what scrolls under the pointer (the privacy page), else it zooms.
       while (wheelAccum_ >= 1) {
-        stage.zoomGesture(kWheelZoomStep, kWheelZoomStep, at.x, at.y);
+        if (stage.mouseWheel(1, at.x, at.y))
+          stage.zoomGesture(kWheelZoomStep, kWheelZoomStep, at.x, at.y);
         wheelAccum_ -= 1;
       }
       while (wheelAccum_ <= -1) {
-        stage.zoomGesture(1 / kWheelZoomStep, 1 / kWheelZoomStep, at.x, at.y);
+        if (stage.mouseWheel(-1, at.x, at.y))
+          stage.zoomGesture(1 / kWheelZoomStep, 1 / kWheelZoomStep, at.x, at.y);
         wheelAccum_ += 1;
       }
       break;

@@ -130,6 +130,7 @@ inline constexpr const char* ROLL_OVER = "rollOver";
 inline constexpr const char* ROLL_OUT = "rollOut";
 inline constexpr const char* GESTURE_ZOOM = "gestureZoom";
 inline constexpr const char* GESTURE_PAN = "gesturePan";
+inline constexpr const char* MOUSE_WHEEL = "mouseWheel";
 inline constexpr const char* KEY_DOWN = "keyDown";
 inline constexpr const char* KEY_UP = "keyUp";
 inline constexpr const char* ACTIVATE = "activate";
@@ -162,6 +163,16 @@ class GestureEvent : public Event {
   double scaleX = 1, scaleY = 1;
   double offsetX = 0, offsetY = 0;
   Phase phase = Phase::Update;
+};
+
+// A turn of the mouse wheel over the target: `delta` notches, positive away from the user
+// (scroll up). Cancellable: a listener that scrolls prevents the default (the desktop's zoom).
+class WheelEvent : public Event {
+ public:
+  WheelEvent(double stageX, double stageY, double delta)
+      : Event(ev::MOUSE_WHEEL, true, true), stageX(stageX), stageY(stageY), delta(delta) {}
+  double stageX, stageY;
+  double delta;
 };
 
 enum class AppKey { Back, Menu, Search, Other };

@@ -249,6 +249,7 @@ AdsMode desktopAdsMode() { return mode(); }
 std::shared_ptr<ExtensionContext> makeDesktopInterstitialService(bool fill);
 
 void registerDesktopAdServices(AdsMode m) {
+  setInterstitialClickOutOrder(ClickOutOrder::LeaveFirst);  // every run starts in the usual order
   mode() = m;
   lastFlags() = {};
   anyRequest() = false;

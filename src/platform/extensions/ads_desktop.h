@@ -74,4 +74,11 @@ class TestAdvert {
 // to open, so the stand-ins make the trip as a phone would see it (deactivated, activated).
 void visitAdvertiserAndReturn();
 
+// The order in which the interstitial stand-in reports a tap that leads out: as the services'
+// own description has it (the trip out and back, then "dismissed"), or "dismissed" first and
+// then the trip, as some services on phones do. The game must come back alike either way.
+enum class ClickOutOrder { LeaveFirst, DismissFirst };
+void setInterstitialClickOutOrder(ClickOutOrder order);
+ClickOutOrder interstitialClickOutOrder();
+
 }  // namespace pf

@@ -94,6 +94,12 @@ class DesktopInterstitialService : public InterstitialService {
         [this, alive, location] {
           if (!alive.lock()) return;
           dispatchEvent(InterstitialEvent(CLICKED, location));
+          if (interstitialClickOutOrder() == ClickOutOrder::DismissFirst) {
+            TestAdvert::remove();
+            finished(location);
+            visitAdvertiserAndReturn();
+            return;
+          }
           visitAdvertiserAndReturn();
           TestAdvert::remove();
           finished(location);
@@ -114,6 +120,13 @@ class DesktopInterstitialService : public InterstitialService {
 };
 
 }  // namespace
+
+namespace {
+ClickOutOrder clickOutOrder = ClickOutOrder::LeaveFirst;
+}
+
+void setInterstitialClickOutOrder(ClickOutOrder order) { clickOutOrder = order; }
+ClickOutOrder interstitialClickOutOrder() { return clickOutOrder; }
 
 std::shared_ptr<ExtensionContext> makeDesktopInterstitialService(bool fill) {
   return std::make_shared<DesktopInterstitialService>(fill);

@@ -101,7 +101,10 @@ void TestAdvert::show(const std::string& service, std::function<void()> onClose,
     drawFallback(*clip);
   clip->setScaleX(stage.stageWidth() / kDesignWidth);
   clip->setScaleY(stage.stageHeight() / kDesignHeight);
-  if (auto* t = findAs<TextField>(clip.get(), "service")) {
+  // The art keeps the field inside the tappable body; the fallback card has none.
+  auto* t = findAs<TextField>(clip.get(), "adBody.service");
+  if (!t) t = findAs<TextField>(clip.get(), "service");
+  if (t) {
     t->setText(service);
     t->setMouseEnabled(false);
   }

@@ -452,7 +452,7 @@ bool openOutside(const std::string& url) {
   int rc = posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ);
   if (rc != 0) {
     devLog("[Net] the desktop's opener (xdg-open) could not be started for " + url);
-    return true;
+    return false;
   }
   net.openers.push_back(pid);
   return true;

@@ -70,7 +70,8 @@ bool secureAddress(const std::string& url);
 // Opens an address outside the game (the desktop's opener, run with an argument vector, never
 // a shell). Only http, https and store schemes ("market:", "itms-apps:", "amzn:") are opened;
 // anything else is logged and refused. Headless runs never start an outside program: they
-// only record the address. Returns whether the address was accepted.
+// only record the address. Returns whether the address was accepted and (in the window) the
+// opener started: false means nothing left the game.
 bool openOutside(const std::string& url);
 // Every address the game asked to open (accepted ones), in order, for this run.
 const std::vector<std::string>& openedAddresses();

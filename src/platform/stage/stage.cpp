@@ -291,6 +291,15 @@ void Stage::zoomGesture(double scaleX, double scaleY, double wx, double wy) {
   target->dispatchEvent(e);
 }
 
+bool Stage::mouseWheel(double notches, double wx, double wy) {
+  Point p = toStage(wx, wy);
+  auto keep = shared_from_this();
+  DisplayObjectPtr target = hitPtr(p);
+  WheelEvent e(p.x, p.y, notches);
+  target->dispatchEvent(e);
+  return !e.isDefaultPrevented();
+}
+
 void Stage::panGesture(double dx, double dy, double wx, double wy) {
   gestureSincePress_ = true;
   Point p = toStage(wx, wy);

@@ -66,6 +66,9 @@ class Stage : public DisplayObjectContainer, public RenderWindow {
   void touchEnd(int id, double wx, double wy);
   // Desktop zoom (mouse wheel, trackpad pinch): one zoom event with the given factors.
   void zoomGesture(double scaleX, double scaleY, double wx, double wy);
+  // The mouse wheel turned by `notches` over the window point: a "mouseWheel" event to what
+  // lies there. True when no listener prevented the default (the caller then zooms).
+  bool mouseWheel(double notches, double wx, double wy);
   void panGesture(double dx, double dy, double wx, double wy);
 
   // --- keys: dispatched on the stage with listener priorities; returns true when no listener

@@ -17,6 +17,20 @@ namespace pf {
 
 namespace {
 
+// Whether a text may hold glyphs of the colour emoji face: characters beyond the Basic
+// Multilingual Plane, or the dingbats and symbols (U+2600 to U+27BF) that emoji share.
+bool mayHoldColourGlyphs(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0xF0) return true;
+    if (c == 0xE2 && i + 1 < text.size()) {
+      auto d = static_cast<unsigned char>(text[i + 1]);
+      if (d >= 0x98 && d <= 0x9E) return true;
+    }
+  }
+  return false;
+}
+
 // Longer texts are cut: a field is for reading, and laying out megabytes would stall the game.
 constexpr size_t kMaxTextBytes = 1'000'000;
 
@@ -508,7 +522,7 @@ void TextField::renderContent(RenderContext& rc) const {
   cairo_clip(cr);
   cairo_translate(cr, kGutter, kGutter);
   cairo_move_to(cr, 0, 0);
-  if (!isHtml_ && impl_->ranges.empty()) {
+  if (!isHtml_ && impl_->ranges.empty() && !mayHoldColourGlyphs(text_)) {
     // One colour for the whole field: fill the glyph outlines, as SVG renderers draw text, so
     // that a field looks the same here as in the art it was drawn in.
     Rgba c = ct.apply(Rgba::fromRgb(format_.color));
@@ -516,6 +530,13 @@ void TextField::renderContent(RenderContext& rc) const {
     cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_source_rgba(cr, c.r / 255, c.g / 255, c.b / 255, c.a / 255);
     cairo_fill(cr);
+  } else if (!isHtml_ && impl_->ranges.empty()) {
+    // Glyphs drawn as glyphs: colour emoji keep their colours (their outlines would fill as
+    // one-colour shapes); the rest takes the field's colour.
+    Rgba c = ct.apply(Rgba::fromRgb(format_.color));
+    cairo_set_source_rgba(cr, c.r / 255, c.g / 255, c.b / 255, c.a / 255);
+    cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    pango_cairo_show_layout(cr, layout);
   } else {
     pango_cairo_show_layout(cr, layout);
   }

@@ -141,6 +141,8 @@ class TextField : public DisplayObject {
   // Family of the face Pango chose for the character at byte `index` ("" when out of range):
   // which face a language really got.
   std::string fontFamilyAt(int index) const;
+  // The language the field is laid out in: its own, else the runtime's, else "en".
+  std::string effectiveLanguage() const;
 
   struct Impl;
 
@@ -148,7 +150,6 @@ class TextField : public DisplayObject {
   void relayout();
   void contentChanged(bool logProblems);
   void ensureLayout() const;
-  std::string effectiveLanguage() const;
   void onTap(Event& e);
   std::unique_ptr<Impl> impl_;
   double boxW_ = 100, boxH_ = 100;

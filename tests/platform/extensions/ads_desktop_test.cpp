@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/art/symbol_library.h"
 #include "platform/backend/headless.h"
 #include "platform/backend/launch.h"
 #include "platform/device/screen.h"
 #include "platform/extensions/ads_desktop.h"
 #include "platform/extensions/interstitial_service.h"
+#include "platform/storage/paths.h"
+#include "platform/text/text_field.h"
 
 namespace {
 
@@ -144,6 +147,34 @@ TEST_F(StandIns, TheScreenIsTheWindowAtTheDisplaysDensity) {
   pf::DeviceScreen::setDotsPerInch(160);  // a phone: 3.6 inches
   EXPECT_FALSE(pf::DeviceScreen::isTablet());
   pf::DeviceScreen::setDotsPerInch(96);
+}
+
+// The advert names the service that showed it, in the art's own field.
+TEST_F(StandIns, TheAdvertNamesTheServiceThatShowedIt) {
+  auto& lib = pf::SymbolLibrary::instance();
+  if (!lib.has("TestAdvert")) lib.loadDirectory(pf::assetsDirectory().string());
+  ASSERT_TRUE(lib.has("TestAdvert"));
+  pf::registerDesktopAdServices(pf::AdsMode::On);
+  auto serviceText = [&] {
+    auto* ad = backend.stage().getChildByName("testAdvert");
+    auto* t = ad ? pf::findAs<pf::TextField>(ad, "adBody.service") : nullptr;
+    return t ? t->text() : std::string("(no field)");
+  };
+  auto svc = open<pf::InterstitialService>(pf::InterstitialService::ID);
+  svc->startWithAppId("id", "sig");
+  rt().advanceBy(pf::kStandInAnswerMs);
+  svc->showInterstitial(pf::InterstitialService::DEFAULT_LOCATION);
+  rt().advanceBy(pf::kStandInAnswerMs);
+  ASSERT_TRUE(pf::TestAdvert::showing());
+  EXPECT_EQ(serviceText().rfind("Interstitial service", 0), 0u) << serviceText();
+  pf::TestAdvert::close();
+  auto net = open<pf::AdNetwork>(pf::AdNetwork::ID);
+  net->init("ab", "ib");
+  net->loadInterstitial("a", false, "i");
+  rt().advanceBy(pf::kStandInAnswerMs);
+  net->showPendingInterstitial();
+  ASSERT_TRUE(pf::TestAdvert::showing());
+  EXPECT_EQ(serviceText().rfind("Advert network", 0), 0u) << serviceText();
 }
 
 }  // namespace

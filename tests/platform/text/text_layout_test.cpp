@@ -212,6 +212,32 @@ TEST(TextFonts, EachLanguageGetsItsFace) {
   }
 }
 
+// Emoji take the colour face and keep their colours on screen, in any language's field.
+TEST(TextFonts, EmojiShowInColour) {
+  for (const char* lang : {"en", "ar", "ja"}) {
+    auto f = makeField("Farm 2026 \xF0\x9F\x90\xAE", lang);  // a cow's face
+    EXPECT_EQ(f->fontFamilyAt(10), "Noto Color Emoji") << lang;
+    // Digits, which emoji can be made of, stay in the text's face.
+    EXPECT_NE(f->fontFamilyAt(5), "Noto Color Emoji") << lang;
+  }
+  auto f = makeField("\xF0\x9F\x8D\x93", "en");  // a strawberry
+  TextFormat fmt = f->defaultTextFormat();
+  fmt.size = 40;
+  fmt.color = 0x000000;
+  f->setDefaultTextFormat(fmt);
+  f->setBoxSize(80, 80);
+  auto bd = std::make_shared<BitmapData>(80, 80, false, 0xFFFFFFFF);
+  bd->draw(*f);
+  int red = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 80; ++x) {
+      uint32_t p = bd->getPixel(x, y);
+      int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+      red += r > 150 && g < 100 && b < 100;
+    }
+  EXPECT_GT(red, 50) << "the strawberry is red, not a black shape";
+}
+
 // Draws `f` black on white into a fresh buffer and returns it.
 std::shared_ptr<BitmapData> drawn(const TextField& f, int w, int h, const Matrix& m = {},
                                   const ColorTransform* ct = nullptr) {
