@@ -107,7 +107,10 @@ const std::vector<std::string>& LocalizationGAMETITLE::keys() {
                                                IDS_TR_VERY_NICE,
                                                IDS_TR_OVERWRITE,
                                                IDS_TR_PRIVACY_POLICY,
-                                               IDS_TR_PLEASE_CONNECT};
+                                               IDS_TR_PLEASE_CONNECT,
+                                               IDS_TR_COOKIES,
+                                               IDS_TR_LEARN_MORE,
+                                               IDS_TR_OKAY};
   return all;
 }
 

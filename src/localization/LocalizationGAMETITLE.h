@@ -110,6 +110,10 @@ class LocalizationGAMETITLE : public Localization {
   static constexpr const char* IDS_TR_OVERWRITE = "IDS_TR_OVERWRITE";
   static constexpr const char* IDS_TR_PRIVACY_POLICY = "IDS_TR_PRIVACY_POLICY";
   static constexpr const char* IDS_TR_PLEASE_CONNECT = "IDS_TR_PLEASE_CONNECT";
+  // The consent bar's own texts, for when the consent service gives none.
+  static constexpr const char* IDS_TR_COOKIES = "IDS_TR_COOKIES";
+  static constexpr const char* IDS_TR_LEARN_MORE = "IDS_TR_LEARN_MORE";
+  static constexpr const char* IDS_TR_OKAY = "IDS_TR_OKAY";
 };
 
 // The language table both catalogues offer, in the order of the language box: file suffix,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "localization/LocalizationBase.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
@@ -82,11 +83,26 @@ void PrivacyBottomBar::show(pf::DisplayObject* parent, int h, const std::string&
   setScaleX(s);
   setScaleY(s);
   setY(st->stageHeight() - _height * s);
-  if (!message.empty()) _message = clipped(message, MAX_MESSAGE_CHARS, "message");
-  if (!learnMore.empty()) _learnMore = clipped(learnMore, MAX_LABEL_CHARS, "learn-more label");
+  // The service's texts win; where it gives none, the bar's own in the player's language.
+  if (!message.empty()) {
+    _message = clipped(message, MAX_MESSAGE_CHARS, "message");
+    _messageGiven = true;
+  } else if (!_messageGiven) {
+    _message = LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_COOKIES, DEFAULT_MESSAGE);
+  }
+  if (!learnMore.empty()) {
+    _learnMore = clipped(learnMore, MAX_LABEL_CHARS, "learn-more label");
+    _learnMoreGiven = true;
+  } else if (!_learnMoreGiven) {
+    _learnMore =
+        LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_LEARN_MORE, "Learn More");
+  }
   setHeight(h);
+  const std::string okay =
+      okayButton ? *okayButton
+                 : LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_OKAY, "Okay");
   writeInArea(pf::findAs<pf::TextField>(this, "btnOk.txt.txt"),
-              clipped(okayButton.value_or("Okay"), MAX_LABEL_CHARS, "button label"), 1, 28);
+              clipped(okay, MAX_LABEL_CHARS, "button label"), 1, 28);
 }
 
 void PrivacyBottomBar::setHeight(int h) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "config/BuildSettings.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/temp_dir.h"
+#include "platform/device/language.h"
 #include "platform/display/clip.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
@@ -181,6 +183,45 @@ std::string longMessage() {
   std::string m;
   for (int i = 0; i < 9; ++i) m += "cookies help us show friendly adverts ";
   return m + "end.";
+}
+
+// Where the service gives no texts, the bar speaks the player's language; the service's texts
+// win where it gives them, each on its own.
+TEST_F(Consent, TheBarsOwnTextsAreInThePlayersLanguageAndTheServicesWin) {
+  pf::setDeviceLanguageOverride("fr_FR");
+  LocalizationGAMETITLE loc;
+  ASSERT_EQ(loc.langNow()->iconLabel, "fr");
+  const std::string frMessage = loc.getTxt(LocalizationGAMETITLE::IDS_TR_COOKIES).value_or("");
+  ASSERT_TRUE(frMessage.starts_with("En continuant")) << frMessage;
+  struct Case {
+    nlohmann::json answer;
+    std::string message, label, button;
+  } cases[] = {
+      {{{"ans", true}}, frMessage, "En savoir plus", "D'accord"},
+      {{{"ans", true}, {"text_msg", ""}, {"learn_more_msg", ""}},
+       frMessage,
+       "En savoir plus",
+       "D'accord"},
+      {{{"ans", true}, {"text_msg", "Cookies here."}, {"okay_button_msg", "Fine"}},
+       "Cookies here.",
+       "En savoir plus",
+       "Fine"},
+      {{{"ans", true}, {"learn_more_msg", "Why?"}}, frMessage, "Why?", "D'accord"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(server.control({{"route", "consent"}, {"body", c.answer.dump()}}));
+    check();
+    ASSERT_TRUE(barShown()) << c.answer;
+    EXPECT_EQ(bar()->message(), c.message) << c.answer;
+    EXPECT_EQ(bar()->learnMore(), c.label) << c.answer;
+    auto* tf = bar()->child<pf::TextField>("txt");
+    EXPECT_TRUE(tf->text().ends_with(c.label)) << c.answer;
+    const int at = int(tf->text().size() - c.label.size());
+    EXPECT_EQ(tf->getTextFormat(at, at + 1).color, PrivacyBottomBar::LINK_COLOR) << c.answer;
+    EXPECT_EQ(pf::findAs<pf::TextField>(bar(), "btnOk.txt.txt")->text(), c.button) << c.answer;
+    PrivacyPolicy::release();
+  }
+  pf::setDeviceLanguageOverride("");
 }
 
 TEST_F(Consent, LayoutRules) {
