@@ -5,6 +5,8 @@
 #include "com/lumiroute/LumiRoute.h"
 #include "com/lumiroute/MoreGamesApp.h"
 #include "com/lumiroute/View.h"
+#include "com/lumiroute/localization/LocLUMIROUTE.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/backend/temp_dir.h"
 #include "platform/display/clip.h"
 #include "platform/log.h"
@@ -269,6 +271,24 @@ TEST_F(MoreGamesList, ShowingFollowsALanguageChosenInTheGame) {
   app->hide();
   app->show(&rt->stage());
   EXPECT_EQ(text("mcHead.txt"), "MORE GAMES");
+}
+
+// The NEW badge has room for its longest translations ("NOUVEAU", "НОВИНКА", "NOWOŚĆ",
+// "NOVINKA"): in every language it shows at its designed size (17) or one point below, before
+// the language's own size change, on one line.
+TEST_F(MoreGamesList, TheNewBadgeShowsNearItsDesignedSizeInEveryLanguage) {
+  list(3);
+  LocLUMIROUTE& pub = LocLUMIROUTE::INS();
+  auto* badge = pf::findAs<pf::TextField>(view().rows()[0].mc.get(), "featured.txt");
+  ASSERT_NE(badge, nullptr);
+  for (const LanguageRow& row : languageTable()) {
+    ASSERT_TRUE(pub.changeLangByIconLabel(row.iconLabel));
+    const double size = badge->getTextFormat().size - pub.langSizeAdditive(row.shortCode);
+    EXPECT_GE(size, 16) << row.iconLabel << " " << badge->text();
+    EXPECT_EQ(badge->text().find('\n'), std::string::npos) << row.iconLabel;
+    EXPECT_LE(badge->textWidth() + 4, badge->boxWidth()) << row.iconLabel;
+  }
+  pub.changeLangByIconLabel("en_uk");
 }
 
 }  // namespace
