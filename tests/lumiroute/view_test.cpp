@@ -291,4 +291,34 @@ TEST_F(MoreGamesList, TheNewBadgeShowsNearItsDesignedSizeInEveryLanguage) {
   pub.changeLangByIconLabel("en_uk");
 }
 
+// The rows are not mirrored in Arabic, as no screen of the game is: a title, English or
+// Arabic, starts beside the icon at the left of its box, as in English.
+TEST_F(MoreGamesList, InArabicTheRowsTitlesStayBesideTheirIcons) {
+  LocLUMIROUTE& pub = LocLUMIROUTE::INS();
+  json games = json::array();
+  for (const char* title : {"Bubble Farm",
+                            "\xD9\x85\xD8\xB2\xD8\xB1\xD8\xB9\xD8\xA9 "
+                            "\xD8\xA7\xD9\x84\xD9\x81\xD9\x82\xD8\xA7\xD8\xB9\xD8\xA7\xD8\xAA"})
+    games.push_back({{"campaign_id", 1},
+                     {"id_game", games.size()},
+                     {"title", title},
+                     {"icon_url", "https://127.0.0.1:9/a.png"},
+                     {"featured", 0}});
+  app->newGamesListFromServer({{"total", 2}, {"games", games}});
+  for (const char* lang : {"en_uk", "ar"}) {
+    ASSERT_TRUE(pub.changeLangByIconLabel(lang));
+    app->show(&rt->stage());
+    for (size_t i = 0; i < 2; ++i) {
+      auto* t = pf::findAs<pf::TextField>(view().rows()[i].mc.get(), "txtTitle");
+      ASSERT_NE(t, nullptr);
+      double left = 1e9;
+      for (int c = 0; c < int(t->text().size()); ++c)
+        if (auto b = t->getCharBoundaries(c)) left = std::min(left, b->x);
+      EXPECT_NEAR(left, pf::TextField::kGutter, 1.5) << lang << ": " << t->text();
+    }
+    app->hide();
+  }
+  pub.changeLangByIconLabel("en_uk");
+}
+
 }  // namespace
