@@ -1,6 +1,7 @@
 // The text placement engine: fitting, case modes, re-placement; and the choice of language.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,28 @@ TEST_F(Placement, TwoWordsBreakAtTheSpaceWithTwoLinesAndShrinkWithOne) {
   EXPECT_EQ(one->text(), "play again");
   EXPECT_LT(one->getTextFormat().size, size);
   EXPECT_LE(one->textWidth() + 5, w);
+}
+
+// A box wide enough for the text at its first size but too low for its line: only the
+// height rule shrinks it, to the largest size whose line, with its margin of 5, fits.
+TEST_F(Placement, ABoxTooLowForTheLineShrinksTheTextUntilTheLineFits) {
+  auto loc = engine();
+  const double designed = 30;  // the first size tried is 31
+  for (double fitsAt : {26.0, 20.0}) {
+    const int h = int(std::ceil(lineHeight("PLAY", fitsAt))) + 5;
+    double want = designed + 1;
+    while (lineHeight("PLAY", want) + 5 > h) --want;
+    ASSERT_LT(want, designed + 1) << "the fixture needs a line too tall for the box";
+    ASSERT_LT(widthOf("PLAY", designed + 1) + 5, 1000) << "and a box wide enough";
+    auto placed = field(1000, h, designed);
+    loc->locText(placed.get(), "PLAY", 1, true, LocalizationBase::CASE_UP);
+    EXPECT_EQ(placed->getTextFormat().size, want) << h;
+    EXPECT_EQ(placed->text(), "PLAY");
+    EXPECT_LE(placed->textHeight() + 5, h);
+    auto area = field(1000, h, designed);
+    loc->writeInArea(area.get(), "PLAY", 1);
+    EXPECT_EQ(area->getTextFormat().size, want) << h;
+  }
 }
 
 TEST_F(Placement, MaxLinesAreClampedAndTheFirstCallFixesTheRecord) {

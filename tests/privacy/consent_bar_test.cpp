@@ -224,6 +224,31 @@ TEST_F(Consent, TheBarsOwnTextsAreInThePlayersLanguageAndTheServicesWin) {
   pf::setDeviceLanguageOverride("");
 }
 
+// The bar's own fitting: a box wide enough but too low for the line at the starting size is
+// fitted by the height rule alone, to the largest size whose line (with 5 to spare) fits.
+TEST_F(Consent, ABoxTooLowForTheLineShrinksTheTextUntilTheLineFits) {
+  auto lineAt = [](double size) {
+    pf::TextField tf;
+    tf.setBoxSize(3000, 3000);
+    pf::TextFormat f;
+    f.size = size;
+    f.bold = true;
+    tf.setTextFormat(f);
+    tf.setText("Okay");
+    return tf.textHeight();
+  };
+  for (int h : {30, 45}) {
+    int want = 40;  // the starting size
+    while (lineAt(want) + 5 > h) --want;
+    ASSERT_LT(want, 40);
+    auto tf = std::make_shared<pf::TextField>();
+    tf->setBoxSize(3000, h);
+    bar()->writeInArea(tf.get(), "Okay", 1, 40);
+    EXPECT_EQ(tf->getTextFormat().size, want) << h;
+    EXPECT_EQ(tf->text(), "Okay");
+  }
+}
+
 TEST_F(Consent, LayoutRules) {
   PrivacyBottomBar* b = bar();
   struct Case {
