@@ -157,7 +157,11 @@ void PrivacyBottomBar::setHeight(int h) {
 }
 
 int PrivacyBottomBar::claclLen(pf::TextField* tf, int maxLines) {
-  return LocalizationBase::breakLines(tf, tf->getTextFormat(), tf->boxWidth(), _dSclX, maxLines);
+  // Lines are broken to the width the fitting accepts (5 to spare): broken to the whole box,
+  // a long text's lines all end within 5 of its edge, and the fitting shrank it size after
+  // size until they happened not to (a Russian message ended at 8 where 11 fits).
+  return LocalizationBase::breakLines(tf, tf->getTextFormat(), tf->boxWidth() - 5, _dSclX,
+                                      maxLines);
 }
 
 void PrivacyBottomBar::writeInArea(pf::TextField* tf, const std::string& textArg, int maxLines,

@@ -249,6 +249,26 @@ TEST_F(Consent, ABoxTooLowForTheLineShrinksTheTextUntilTheLineFits) {
   }
 }
 
+// The bar's own texts in the languages whose messages run longest or stand tallest, and in
+// English: at most three lines, the label at the end, and a
+// size near the largest at which the message takes three lines (a line broken to the whole
+// width failed the fitting's margin and sent long messages down to 8).
+TEST_F(Consent, TheBarsOwnMessageFitsThreeLinesAtAGoodSize) {
+  LocalizationGAMETITLE loc;
+  for (const char* lang : {"en_uk", "ru", "de", "hu", "ar", "hi", "th", "ja", "zh"}) {
+    ASSERT_TRUE(loc.changeLangByIconLabel(lang));
+    PrivacyBottomBar* b = bar();
+    b->show(root.get(), 150);
+    auto* tf = b->child<pf::TextField>("txt");
+    const std::string label = loc.getTxt(LocalizationGAMETITLE::IDS_TR_LEARN_MORE).value_or("");
+    EXPECT_TRUE(tf->text().ends_with(label)) << lang;
+    EXPECT_LE(tf->numLines(), 3) << lang;
+    EXPECT_LE(tf->textWidth() + 5, tf->boxWidth()) << lang;
+    EXPECT_GE(tf->getTextFormat().size, 11) << lang;
+    PrivacyPolicy::release();
+  }
+}
+
 TEST_F(Consent, LayoutRules) {
   PrivacyBottomBar* b = bar();
   struct Case {
