@@ -20,9 +20,13 @@ void LoadingMsg::show(bool v) {
   setVisible(v);
   if (v) {
     if (auto st = stage_.lock()) st->addChild(shared_from_this());  // topmost
-    if (auto* txt = child<pf::TextField>("txt"))
+    if (auto* txt = child<pf::TextField>("txt")) {
+      // Measured by the designed family's line box, so that the Arabic face's taller one does
+      // not push the message down in its pill.
+      txt->setLabelLineBox(true);
       txt->setText(LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_LOADING, "Loading") +
                    "...");
+    }
   } else if (parent()) {
     parent()->removeChild(this);
   }

@@ -15,6 +15,17 @@ namespace {
 
 constexpr const char* kStoreName = "localization";
 constexpr const char* kStoreKey = "loc";
+// The exact choice, by icon label: two languages share a short code ("EN" for US and UK
+// English, "AR" for Argentine Spanish and Arabic), so the code alone cannot bring a choice back.
+// "loc" keeps the short code, which records written before this key was read by alone.
+constexpr const char* kStoreExactKey = "locLabel";
+
+// The first two letters of a language code, upper case ("fr_FR.UTF-8" gives "FR").
+std::string shortCodeOf(std::string code) {
+  if (code.size() > 2) code = code.substr(0, 2);
+  for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return code;
+}
 
 // UTF-8 helpers: the engine walks texts by characters (code points), never by bytes.
 size_t nextChar(const std::string& s, size_t i) {
@@ -135,28 +146,46 @@ std::optional<std::string> LocalizationBase::loadCookies() {
   return code;
 }
 
-void LocalizationBase::saveCookies(const std::string& code) {
+std::optional<std::string> LocalizationBase::loadExactCookie() {
   auto rec = pf::LocalRecord::getLocal(kStoreName);
-  rec->setString(kStoreKey, code);
+  auto label = rec->getString(kStoreExactKey);
+  if (!label || label->empty()) return std::nullopt;
+  return label;
+}
+
+void LocalizationBase::saveCookies(const LocLanguage& lang) {
+  auto rec = pf::LocalRecord::getLocal(kStoreName);
+  rec->setString(kStoreKey, lang.short_);
+  rec->setString(kStoreExactKey, lang.iconLabel);
   rec->flush();
+}
+
+std::shared_ptr<LocLanguage> LocalizationBase::storedChoice() {
+  auto stored = loadCookies();
+  if (!stored) return nullptr;
+  const std::string code = shortCodeOf(*stored);
+  // The exact choice wins while it agrees with the short code beside it; a short code written
+  // alone (by an older build, or over a newer record) is read as it always was.
+  if (auto label = loadExactCookie())
+    for (auto& l : _arrLang)
+      if (l->iconLabel == *label && l->short_ == code) return l;
+  for (auto it = _arrLang.rbegin(); it != _arrLang.rend(); ++it)
+    if ((*it)->short_ == code) return *it;
+  return _arrLang.front();
 }
 
 void LocalizationBase::loadCookiesOrUseOSlangOrSetDefault() {
   if (_arrLang.empty()) return;
   // The stored choice alone; else the device's languages in the order it prefers them, the
-  // first one offered winning.
-  std::vector<std::string> codes;
-  if (auto stored = loadCookies())
-    codes.push_back(*stored);
-  else
-    codes = pf::deviceLanguages();
-  std::shared_ptr<LocLanguage> pick;
-  for (std::string code : codes) {
-    if (code.size() > 2) code = code.substr(0, 2);
-    for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
-    for (auto it = _arrLang.rbegin(); it != _arrLang.rend() && !pick; ++it)
-      if ((*it)->short_ == code) pick = *it;
-    if (pick) break;
+  // first one offered winning (the table searched from its end, so "EN" finds UK English).
+  std::shared_ptr<LocLanguage> pick = storedChoice();
+  if (!pick) {
+    for (const std::string& device : pf::deviceLanguages()) {
+      const std::string code = shortCodeOf(device);
+      for (auto it = _arrLang.rbegin(); it != _arrLang.rend() && !pick; ++it)
+        if ((*it)->short_ == code) pick = *it;
+      if (pick) break;
+    }
   }
   changeLang(pick ? pick : _arrLang.front());
 }
@@ -164,7 +193,7 @@ void LocalizationBase::loadCookiesOrUseOSlangOrSetDefault() {
 void LocalizationBase::changeLang(const std::shared_ptr<LocLanguage>& lang) {
   if (!lang) return;
   _langNow = lang;
-  saveCookies(lang->short_);
+  saveCookies(*lang);
   parseAndFillDic(lang->strFile);
   // Fields the engine does not place (the wait message, numbers) follow the language too.
   if (pf::Runtime::exists()) pf::Runtime::instance().setLanguage(textLanguageOf(lang->iconLabel));

@@ -49,8 +49,9 @@ class LocalizationBase : public LocalizationDictionary {
   void redrawTextFieldsText();
   void redrawAreas();
 
-  // Chooses the language from the stored choice, else the device language, else the first
-  // of the table, and switches to it.
+  // Chooses the language from the stored choice (exactly the one picked, also where two
+  // languages share a short code), else the device language, else the first of the table,
+  // and switches to it.
   void loadCookiesOrUseOSlangOrSetDefault();
 
   const LocLanguage* langNow() const { return _langNow.get(); }
@@ -133,8 +134,14 @@ class LocalizationBase : public LocalizationDictionary {
 
  private:
   static constexpr int WIDTH_MARGIN = 0;
+  // The stored short code / the stored exact choice (an icon label); none when missing or
+  // empty.
   std::optional<std::string> loadCookies();
-  void saveCookies(const std::string& code);
+  std::optional<std::string> loadExactCookie();
+  // Stores the language's short code and its icon label, and flushes at once.
+  void saveCookies(const LocLanguage& lang);
+  // The language the stored choice names; none when nothing is stored.
+  std::shared_ptr<LocLanguage> storedChoice();
   template <class Rec>
   static Entry<Rec>* findEntry(std::vector<Entry<Rec>>& list, pf::TextField* tf);
   void applyLanguageTo(pf::TextField* tf);

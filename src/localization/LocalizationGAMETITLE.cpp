@@ -112,7 +112,10 @@ const std::vector<std::string>& LocalizationGAMETITLE::keys() {
                                                IDS_TR_PAGE_CANNOT,
                                                IDS_TR_SAVE_THE_PICTURE,
                                                IDS_TR_PRINTING,
-                                               IDS_TR_NO_PRINTER};
+                                               IDS_TR_NO_PRINTER,
+                                               IDS_TR_COOKIES,
+                                               IDS_TR_LEARN_MORE,
+                                               IDS_TR_OKAY};
   return all;
 }
 

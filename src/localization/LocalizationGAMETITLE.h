@@ -116,6 +116,10 @@ class LocalizationGAMETITLE : public Localization {
   static constexpr const char* IDS_TR_SAVE_THE_PICTURE = "IDS_TR_SAVE_THE_PICTURE";
   static constexpr const char* IDS_TR_PRINTING = "IDS_TR_PRINTING";
   static constexpr const char* IDS_TR_NO_PRINTER = "IDS_TR_NO_PRINTER";
+  // The consent bar's own texts, for when the consent service gives none.
+  static constexpr const char* IDS_TR_COOKIES = "IDS_TR_COOKIES";
+  static constexpr const char* IDS_TR_LEARN_MORE = "IDS_TR_LEARN_MORE";
+  static constexpr const char* IDS_TR_OKAY = "IDS_TR_OKAY";
 };
 
 // The language table both catalogues offer, in the order of the language box: file suffix,

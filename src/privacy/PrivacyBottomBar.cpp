@@ -6,6 +6,7 @@
 
 #include "config/BuildSettings.h"
 #include "localization/LocalizationBase.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
@@ -85,11 +86,26 @@ void PrivacyBottomBar::show(pf::DisplayObject* parent, int h, const std::string&
   setScaleX(s);
   setScaleY(s);
   setY(st->stageHeight() - _height * s);
-  if (!message.empty()) _message = clipped(message, MAX_MESSAGE_CHARS, "message");
-  if (!learnMore.empty()) _learnMore = clipped(learnMore, MAX_LABEL_CHARS, "learn-more label");
+  // The service's texts win; where it gives none, the bar's own in the player's language.
+  if (!message.empty()) {
+    _message = clipped(message, MAX_MESSAGE_CHARS, "message");
+    _messageGiven = true;
+  } else if (!_messageGiven) {
+    _message = LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_COOKIES, DEFAULT_MESSAGE);
+  }
+  if (!learnMore.empty()) {
+    _learnMore = clipped(learnMore, MAX_LABEL_CHARS, "learn-more label");
+    _learnMoreGiven = true;
+  } else if (!_learnMoreGiven) {
+    _learnMore =
+        LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_LEARN_MORE, "Learn More");
+  }
   setHeight(h);
+  const std::string okay =
+      okayButton ? *okayButton
+                 : LocalizationGAMETITLE::txtOr(LocalizationGAMETITLE::IDS_TR_OKAY, "Okay");
   writeInArea(pf::findAs<pf::TextField>(this, "btnOk.txt.txt"),
-              clipped(okayButton.value_or("Okay"), MAX_LABEL_CHARS, "button label"), 1, 28);
+              clipped(okay, MAX_LABEL_CHARS, "button label"), 1, 28);
 }
 
 void PrivacyBottomBar::setHeight(int h) {
@@ -158,7 +174,11 @@ void PrivacyBottomBar::placeLink(pf::DisplayObject& link, const pf::TextField& t
 }
 
 int PrivacyBottomBar::claclLen(pf::TextField* tf, int maxLines) {
-  return LocalizationBase::breakLines(tf, tf->getTextFormat(), tf->boxWidth(), _dSclX, maxLines);
+  // Lines are broken to the width the fitting accepts (5 to spare): broken to the whole box,
+  // a long text's lines all end within 5 of its edge, and the fitting shrank it size after
+  // size until they happened not to (a Russian message ended at 8 where 11 fits).
+  return LocalizationBase::breakLines(tf, tf->getTextFormat(), tf->boxWidth() - 5, _dSclX,
+                                      maxLines);
 }
 
 void PrivacyBottomBar::writeInArea(pf::TextField* tf, const std::string& textArg, int maxLines,

@@ -34,8 +34,9 @@ class PrivacyBottomBar : public pf::MovieClip {
   static std::shared_ptr<PrivacyBottomBar> create();
   PrivacyBottomBar();
 
-  // Shows the bar at the bottom of the stage of `parent`. Empty texts keep the bar's own; a
-  // button label that was not given at all is "Okay".
+  // Shows the bar at the bottom of the stage of `parent`. Empty texts keep the bar's own (the
+  // service's last ones, else the bar's defaults in the player's language); a button label
+  // that was not given at all is "Okay" in the player's language.
   void show(pf::DisplayObject* parent, int height = 150, const std::string& message = "",
             const std::string& learnMore = "", const std::string& learnMoreLink = "",
             std::optional<std::string> okayButton = std::nullopt);
@@ -74,6 +75,9 @@ class PrivacyBottomBar : public pf::MovieClip {
   int _stageHeight = 0;
   std::string _message = DEFAULT_MESSAGE;
   std::string _learnMore = "Learn More";
+  // The service gave the message / the label once: they stay over the bar's own defaults.
+  bool _messageGiven = false;
+  bool _learnMoreGiven = false;
   std::optional<std::string> _learnMoreLink;
   double _dSclX = 1;
 };

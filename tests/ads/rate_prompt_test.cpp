@@ -2,6 +2,7 @@
 // game's manager around a scripted extension (texts, the order of its set-up, the store).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/net/web.h"
 #include "platform/runtime.h"
 #include "platform/storage/paths.h"
+#include "platform/text/text_field.h"
 #include "platform/time/calendar.h"
 
 namespace {
@@ -245,6 +247,46 @@ TEST_F(RateManager, WithoutTheExtensionTheManagerStaysEmpty) {
   prompt.incrementEventCounter();
   EXPECT_TRUE(pf::logContains("[RatePrompt] the rate prompt is not supported"));
   EXPECT_EQ(RatePrompt::ins, nullptr);
+}
+
+// The prompt's labels in every language: each one's letters inside its box, the title's below
+// the panel's inner border (whose inside edge is 184 units above the panel's middle), and a
+// label that fits is not shrunk for its script: the short Arabic title and rate button get the
+// sizes of the English ones.
+TEST_F(RateTest, EveryLanguagesLabelsStayInsideTheirBoxesAtTheirSizes) {
+  LocalizationGAMETITLE loc;
+  std::map<std::string, std::map<std::string, double>> sizes;
+  for (const LanguageRow& row : languageTable()) {
+    ASSERT_TRUE(loc.changeLangByIconLabel(row.iconLabel));
+    auto text = [&](const char* key) { return loc.getTxt(key).value_or(""); };
+    auto ext = pf::makeDesktopRatePrompt();
+    ext->create({});
+    ext->showRatingDialog({text(LocalizationGAMETITLE::IDS_TR_RATE_US),
+                           text(LocalizationGAMETITLE::IDS_TR_RATE_AND_COMMENT),
+                           text(LocalizationGAMETITLE::IDS_TR_RATE_NOW),
+                           text(LocalizationGAMETITLE::IDS_TR_NOT_NOW),
+                           text(LocalizationGAMETITLE::IDS_TR_DO_NOT_ASK_AGAIN)});
+    auto* dialog = pf::findByPath(&rt->stage(), "ratePrompt.dialog");
+    ASSERT_NE(dialog, nullptr);
+    for (const char* path : {"title", "message", "rateBtn.txt", "laterBtn.txt", "neverBtn.txt"}) {
+      auto* tf = dynamic_cast<pf::TextField*>(pf::findByPath(dialog, path));
+      ASSERT_NE(tf, nullptr) << path;
+      // The field was moved down and cut at the top by the centring: its box ends where the
+      // art's box ends.
+      pf::Rect ink = tf->textInkBounds();
+      const double inkTop = pf::TextField::kGutter + ink.y;
+      EXPECT_GE(inkTop, 0) << row.iconLabel << " " << path;
+      EXPECT_LE(inkTop + ink.h, tf->boxHeight()) << row.iconLabel << " " << path;
+      if (std::string(path) == "title") {
+        EXPECT_GE(tf->y() + inkTop, -184) << row.iconLabel << ": over the inner border";
+      }
+      sizes[row.iconLabel][path] = tf->getTextFormat().size;
+    }
+    ext.reset();
+  }
+  EXPECT_EQ(sizes["ar"]["title"], sizes["en_uk"]["title"]);
+  EXPECT_EQ(sizes["ar"]["rateBtn.txt"], sizes["en_uk"]["rateBtn.txt"]);
+  EXPECT_GE(sizes["en_uk"]["title"], 42);
 }
 
 }  // namespace

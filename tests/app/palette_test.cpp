@@ -65,6 +65,11 @@ class Palette : public GameTest {
   std::string regionColor(int i) {
     return dump()["regions"].at(size_t(i))["color"].get<std::string>();
   }
+  // The region's colour as the window shows it, at the point where a tap reaches it.
+  std::string regionOnScreen(int i) {
+    json h = dump()["regions"].at(size_t(i))["hit"];
+    return hex(pixelAt({h["x"].get<double>(), h["y"].get<double>()}));
+  }
   void choose(int swatch) {  // a swatch of the page showing, 1-based
     run("tap controlBar.cBar.bar" + std::to_string(bar().seri + 1) + ".b" + std::to_string(swatch) +
         "\n");
@@ -161,6 +166,8 @@ TEST_F(Palette, RecentColoursAreNewestFirstAtMostThreeAndKeepTheirOrderWhenTaken
 TEST_F(Palette, FillUndoAndRedoWalkBothStacks) {
   const std::string white = "0xFFFFFF", red = "0xFF0000", orange = "0xFF9C00";
   const int A = 0, B = 2;
+  ASSERT_EQ(regionOnScreen(A), white);
+  ASSERT_EQ(regionOnScreen(B), white);
   choose(22);
   tapRegion(A);
   choose(10);
@@ -183,6 +190,9 @@ TEST_F(Palette, FillUndoAndRedoWalkBothStacks) {
     run(std::string("tap controlBar.penBar.") + s.button + "\n");
     EXPECT_EQ(regionColor(A), s.a) << s.button;
     EXPECT_EQ(regionColor(B), s.b) << s.button;
+    // As drawn, not only as stored.
+    EXPECT_EQ(regionOnScreen(A), s.a) << s.button;
+    EXPECT_EQ(regionOnScreen(B), s.b) << s.button;
     EXPECT_EQ(PublicData::records.size(), s.records) << s.button;
     EXPECT_EQ(PublicData::nextRecords.size(), s.nextRecords) << s.button;
     json h = history();
@@ -193,6 +203,12 @@ TEST_F(Palette, FillUndoAndRedoWalkBothStacks) {
   tapRegion(B);
   EXPECT_EQ(history(),
             json({{"leftBtn", 1}, {"rightBtn", 2}, {"penLeftBtn", 2}, {"penRightBtn", 2}}));
+  EXPECT_EQ(regionOnScreen(B), orange);
+  // The reset uncolours the picture on screen too.
+  run("tap resetBtn\ntick 1\ntap pointMC.replayBtn\ntick 1\n");
+  EXPECT_EQ(regionColor(B), white);
+  EXPECT_EQ(regionOnScreen(A), white);
+  EXPECT_EQ(regionOnScreen(B), white);
 }
 
 TEST_F(Palette, ADisabledHistoryButtonIsSilentAndChangesNothing) {

@@ -162,6 +162,40 @@ TEST_F(Canvas, PinchStepsGrowFiveTenFifteen) {
   EXPECT_DOUBLE_EQ(mc().scaleX(), 1 + 30 * 0.02);
 }
 
+// Pinches past both ends stop where the buttons stop: at step 200 (five times) and at step 0,
+// where the picture is back home.
+TEST_F(Canvas, PinchesBeyondBothEndsStopAtTheLimits) {
+  pf::Point home = holder().home();
+  auto pinch = [&](double factor) {
+    pf::GestureEvent e(pf::ev::GESTURE_ZOOM, 300, 300);
+    e.scaleX = factor;
+    e.scaleY = 1;
+    backend.stage().dispatchEvent(e);
+  };
+  for (int i = 0; i < 30; ++i) {
+    pinch(1.5);
+    EXPECT_LE(PublicData::scaleNum, 200) << "pinch " << i;
+  }
+  EXPECT_EQ(PublicData::scaleNum, 200);
+  EXPECT_DOUBLE_EQ(mc().scaleX(), 5.0);
+  EXPECT_DOUBLE_EQ(mc().scaleY(), 5.0);
+  // The driver's two fingers, spreading further: nothing past the top either.
+  run("pinch 500 400 3 12\n");
+  EXPECT_EQ(PublicData::scaleNum, 200);
+  EXPECT_DOUBLE_EQ(mc().scaleX(), 5.0);
+  for (int i = 0; i < 30; ++i) {
+    pinch(0.5);
+    EXPECT_GE(PublicData::scaleNum, 0) << "pinch " << i;
+  }
+  EXPECT_EQ(PublicData::scaleNum, 0);
+  EXPECT_DOUBLE_EQ(mc().scaleX(), 1.0);
+  run("pinch 500 400 0.3 12\n");
+  EXPECT_EQ(PublicData::scaleNum, 0);
+  EXPECT_DOUBLE_EQ(mc().scaleX(), 1.0);
+  EXPECT_EQ(mc().x(), home.x);
+  EXPECT_EQ(mc().y(), home.y);
+}
+
 TEST_F(Canvas, OneFingerDragMovesOnlyWhenATickCoversMoreThanFifteenUnits) {
   run("tap largeBtn\ntap largeBtn\ntap largeBtn\n");
   double x0 = mc().x();

@@ -12,6 +12,7 @@
 #include "app/ScreenNote.h"
 #include "app/SelectUI.h"
 #include "canvas/BasePen.h"
+#include "canvas/ColorBar.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
 #include "game_fixture.h"
@@ -26,6 +27,12 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string hexColour(uint32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%06X", c);
+  return buf;
+}
 
 class Slots : public GameTest {
  protected:
@@ -215,6 +222,51 @@ TEST_F(Slots, AStoredPictureComesBackWithItsPencilLines) {
   EXPECT_TRUE(reopened.bmd->equals(*drawn)) << "the lines as they were stored";
   EXPECT_EQ(regionColor(1), "0xFFFF00");
   EXPECT_EQ(dump()["penRecords"], 0) << "the history starts empty";
+}
+
+// Pictures other than the first, each in a slot of its own, come back as themselves with
+// their colours painted on screen (not only put back into the game's state).
+TEST_F(Slots, OtherPicturesInSeveralSlotsReopenAsTheyWereDrawn) {
+  struct Case {
+    int picture;  // 1 to 10
+    int slot;
+    size_t region;
+    uint32_t colour;
+  } cases[] = {{3, 4, 1, 0x3366FF}, {6, 1, 2, 0xFF3399}, {10, 7, 0, 0x33CC66}};
+  auto onScreen = [&](size_t region) {
+    json h = dump()["regions"].at(region)["hit"];
+    return pixelAtStage(h["x"].get<double>(), h["y"].get<double>());
+  };
+  for (const Case& c : cases) {
+    open(c.picture);
+    ASSERT_EQ(dump()["curDrawId"], c.picture - 1);
+    ASSERT_EQ(onScreen(c.region), 0xFFFFFFu) << "picture " << c.picture;
+    ColorBar::currColor = c.colour;
+    fill(c.region);
+    ASSERT_EQ(onScreen(c.region), c.colour) << "picture " << c.picture;
+    toSlots();
+    run("tap saveUI.btn" + std::to_string(c.slot) +
+        "\ntick 1\ntap saveUI.backBtn\ntap backBtn\ntick 1\n");
+    EXPECT_EQ(slot(c.slot)["picture"], c.picture - 1);
+  }
+  // Something else open, then each slot reopened, the last stored first.
+  open(2);
+  for (auto it = std::rbegin(cases); it != std::rend(cases); ++it) {
+    toSlots();
+    run("tap saveUI.btn" + std::to_string(it->slot) +
+        "\ntick 1\ntap saveUI.pointMC.playBtn\nwait 150\n");
+    ASSERT_EQ(frame(), 3);
+    EXPECT_EQ(dump()["curDrawId"], it->picture - 1) << "slot " << it->slot;
+    json regions = dump()["regions"];
+    for (size_t r = 0; r < regions.size(); ++r) {
+      const bool filled = r == it->region;
+      EXPECT_EQ(regions[r]["color"], filled ? hexColour(it->colour) : "0xFFFFFF")
+          << "slot " << it->slot << " region " << r;
+    }
+    EXPECT_EQ(onScreen(it->region), it->colour) << "slot " << it->slot << ": painted";
+    const size_t other = it->region == 0 ? 1 : 0;
+    EXPECT_EQ(onScreen(other), 0xFFFFFFu) << "slot " << it->slot;
+  }
 }
 
 TEST_F(Slots, TheCaptureLeavesOutTheButtonsAndTheSoundButton) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "app/LoadingMsg.h"
@@ -15,6 +16,7 @@
 #include "canvas/GM.h"
 #include "canvas/PublicData.h"
 #include "game_fixture.h"
+#include "platform/text/text_field.h"
 
 using nlohmann::json;
 
@@ -208,6 +210,30 @@ TEST_F(Spine, ResetShowAndBackReplayAndMenu) {
   EXPECT_TRUE(dump({"selectUI"})["objects"]["selectUI"]["visible"]["own"]);
   choose(1);
   EXPECT_NE(PublicData::drawUI.get(), oldHolder);
+}
+
+// The wait message sits in the middle of its pill in every script: the Arabic face's taller
+// line box does not push it down. (The middle of the letters' body, from the top of their ink
+// to the baseline, is no measure for Devanagari, whose vowel signs rise above its headline.)
+TEST_F(Spine, TheWaitMessageIsCentredInItsPillInEveryScript) {
+  toColouring();
+  choose(1);
+  std::map<std::string, double> middle;
+  for (const char* lang : {"en_uk", "ar", "es_ar", "th", "zh"}) {
+    run(std::string("language ") + lang + "\ntap menuBtn\n");
+    LoadingMsg* msg = main().loadingMsg();
+    ASSERT_TRUE(msg->shown()) << lang;
+    auto* txt = msg->child<pf::TextField>("txt");
+    ASSERT_NE(txt, nullptr);
+    pf::Rect ink = txt->textInkBounds();
+    // The middle of the letters' body: from the top of the ink to the baseline.
+    const double baseline = txt->baselineOffset();
+    const double top = pf::TextField::kGutter + ink.y;
+    middle[lang] = txt->localToGlobal({0, (top + baseline) / 2}).y;
+    run("wait 150\n");
+    choose(1);
+  }
+  for (auto [lang, y] : middle) EXPECT_NEAR(y, middle["en_uk"], 3) << lang;
 }
 
 // Menu, then Replay before the menu's delayed step: the step is of a screen that is gone and

@@ -1,6 +1,7 @@
 // The text placement engine: fitting, case modes, re-placement; and the choice of language.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "localization/LocalizationBase.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "localization/McComboBox.h"
+#include "localization/embedded_files.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/headless.h"
 #include "platform/device/language.h"
@@ -133,6 +135,28 @@ TEST_F(Placement, TwoWordsBreakAtTheSpaceWithTwoLinesAndShrinkWithOne) {
   EXPECT_EQ(one->text(), "play again");
   EXPECT_LT(one->getTextFormat().size, size);
   EXPECT_LE(one->textWidth() + 5, w);
+}
+
+// A box wide enough for the text at its first size but too low for its line: only the
+// height rule shrinks it, to the largest size whose line, with its margin of 5, fits.
+TEST_F(Placement, ABoxTooLowForTheLineShrinksTheTextUntilTheLineFits) {
+  auto loc = engine();
+  const double designed = 30;  // the first size tried is 31
+  for (double fitsAt : {26.0, 20.0}) {
+    const int h = int(std::ceil(lineHeight("PLAY", fitsAt))) + 5;
+    double want = designed + 1;
+    while (lineHeight("PLAY", want) + 5 > h) --want;
+    ASSERT_LT(want, designed + 1) << "the fixture needs a line too tall for the box";
+    ASSERT_LT(widthOf("PLAY", designed + 1) + 5, 1000) << "and a box wide enough";
+    auto placed = field(1000, h, designed);
+    loc->locText(placed.get(), "PLAY", 1, true, LocalizationBase::CASE_UP);
+    EXPECT_EQ(placed->getTextFormat().size, want) << h;
+    EXPECT_EQ(placed->text(), "PLAY");
+    EXPECT_LE(placed->textHeight() + 5, h);
+    auto area = field(1000, h, designed);
+    loc->writeInArea(area.get(), "PLAY", 1);
+    EXPECT_EQ(area->getTextFormat().size, want) << h;
+  }
 }
 
 TEST_F(Placement, MaxLinesAreClampedAndTheFirstCallFixesTheRecord) {
@@ -385,6 +409,60 @@ TEST_F(Selection, PicksByStoredChoiceThenDeviceLanguageSearchingFromTheEnd) {
   }
 }
 
+// Every language the player picks comes back as itself at the next start, and the promotion
+// catalogue follows it, also where two languages share a short code (US and UK English,
+// Argentine Spanish and Arabic). The device speaks German throughout, so a lost choice shows.
+TEST_F(Selection, EveryPickedLanguageComesBackAsItselfInBothCatalogues) {
+  pf::setDeviceLanguageOverride("de_DE");
+  ASSERT_EQ(languageTable().size(), 27u);
+  for (const LanguageRow& row : languageTable()) {
+    std::filesystem::remove_all(root);
+    {
+      LocalizationGAMETITLE first;
+      ASSERT_TRUE(first.changeLangByIconLabel(row.iconLabel));
+      LocLUMIROUTE& pub = LocLUMIROUTE::INS();
+      pub.loadCookiesOrUseOSlangOrSetDefault();
+      EXPECT_EQ(pub.langNow()->iconLabel, row.iconLabel) << "promotion, same run";
+      // Its texts are the picked language's own (Argentine Spanish, not Arabic).
+      std::string_view file = loc::embeddedFile(std::string("LocLUMIROUTE_") + row.suffix);
+      std::string line = std::string(LocLUMIROUTE::IDS_TR_NEW) + "=" +
+                         pub.getTxt(LocLUMIROUTE::IDS_TR_NEW).value_or("?") + "\r\n";
+      EXPECT_NE(file.find(line), std::string_view::npos) << row.iconLabel;
+    }
+    EXPECT_EQ(storedOnDisk(), row.shortCode) << "the short code stays where it always was";
+    LocalizationGAMETITLE next;
+    EXPECT_EQ(next.langNow()->iconLabel, row.iconLabel) << "next start";
+    LocLUMIROUTE::INS().loadCookiesOrUseOSlangOrSetDefault();
+    EXPECT_EQ(LocLUMIROUTE::INS().langNow()->iconLabel, row.iconLabel) << "promotion, next start";
+  }
+}
+
+// Records written before the exact choice was kept hold a short code alone, read as always
+// ("AR" is Arabic, "EN" UK English); a short code that disagrees with the exact choice beside
+// it was written later by a build that knows only the code, and wins.
+TEST_F(Selection, OldRecordsOfAShortCodeAloneAreReadAsBefore) {
+  struct Row {
+    const char* code;
+    const char* label;  // "" for none
+    const char* icon;
+  };
+  pf::setDeviceLanguageOverride("de_DE");
+  for (Row r : {Row{"AR", "", "ar"}, Row{"EN", "", "en_uk"}, Row{"MX", "", "es_mx"},
+                Row{"AR", "es_ar", "es_ar"}, Row{"EN", "en_us", "en_us"}, Row{"FR", "es_ar", "fr"},
+                Row{"AR", "en_us", "ar"}, Row{"xx", "en_us", "en_us"}, Row{"EN", "xx", "en_uk"},
+                Row{"ar", "es_ar", "es_ar"}}) {
+    std::filesystem::remove_all(root);
+    {
+      auto rec = pf::LocalRecord::getLocal("localization");
+      rec->setString("loc", r.code);
+      if (*r.label) rec->setString("locLabel", r.label);
+      rec->flush();
+    }
+    LocalizationGAMETITLE loc;
+    EXPECT_EQ(loc.langNow()->iconLabel, r.icon) << r.code << "/" << r.label;
+  }
+}
+
 // The device's languages are walked in the order it prefers them; the first one offered
 // wins. A device that names no language (C, POSIX, nothing set) starts in US English, as an
 // unknown language does.
@@ -426,14 +504,16 @@ TEST_F(Selection, WalksTheDevicesLanguagesAndStartsInUsEnglishWhenNoneIsOffered)
   pf::setSystemLocaleFilesForTests({"/etc/locale.conf", "/etc/default/locale"});
 }
 
-TEST_F(Selection, AnUnknownDeviceLanguageStartsInUsEnglishAndTheNextRunInUkEnglish) {
+// US English, chosen for want of the device's language, is stored as itself: the next run
+// starts in US English too, not in UK English (which shares its short code).
+TEST_F(Selection, AnUnknownDeviceLanguageStartsInUsEnglishAndTheNextRunToo) {
   pf::setDeviceLanguageOverride("xx");
   {
     LocalizationGAMETITLE first;
     EXPECT_EQ(first.langNow()->iconLabel, "en_us");
   }
   LocalizationGAMETITLE second;
-  EXPECT_EQ(second.langNow()->iconLabel, "en_uk");
+  EXPECT_EQ(second.langNow()->iconLabel, "en_us");
 }
 
 TEST_F(Selection, TheBoxListsTwoLeftAlignedColumnsRisingFromTheHead) {

@@ -5,6 +5,8 @@
 #include "com/lumiroute/LumiRoute.h"
 #include "com/lumiroute/MoreGamesApp.h"
 #include "com/lumiroute/View.h"
+#include "com/lumiroute/localization/LocLUMIROUTE.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/backend/temp_dir.h"
 #include "platform/display/clip.h"
 #include "platform/log.h"
@@ -330,6 +332,54 @@ TEST_F(MoreGamesList, TitlesStayInsideTheirRowsAndIconsInsideTheirFrames) {
   int masks = 0;
   for (int i = 0; i < ico->numChildren(); ++i) masks += ico->getChildAt(i)->name() == "iconMask";
   EXPECT_EQ(masks, 1);
+}
+
+// The NEW badge has room for its longest translations ("NOUVEAU", "НОВИНКА", "NOWOŚĆ",
+// "NOVINKA"): in every language it shows at its designed size (17) or one point below, before
+// the language's own size change, on one line.
+TEST_F(MoreGamesList, TheNewBadgeShowsNearItsDesignedSizeInEveryLanguage) {
+  list(3);
+  LocLUMIROUTE& pub = LocLUMIROUTE::INS();
+  auto* badge = pf::findAs<pf::TextField>(view().rows()[0].mc.get(), "featured.txt");
+  ASSERT_NE(badge, nullptr);
+  for (const LanguageRow& row : languageTable()) {
+    ASSERT_TRUE(pub.changeLangByIconLabel(row.iconLabel));
+    const double size = badge->getTextFormat().size - pub.langSizeAdditive(row.shortCode);
+    EXPECT_GE(size, 16) << row.iconLabel << " " << badge->text();
+    EXPECT_EQ(badge->text().find('\n'), std::string::npos) << row.iconLabel;
+    EXPECT_LE(badge->textWidth() + 4, badge->boxWidth()) << row.iconLabel;
+  }
+  pub.changeLangByIconLabel("en_uk");
+}
+
+// The rows are not mirrored in Arabic, as no screen of the game is: a title, English or
+// Arabic, starts beside the icon at the left of its box, as in English.
+TEST_F(MoreGamesList, InArabicTheRowsTitlesStayBesideTheirIcons) {
+  LocLUMIROUTE& pub = LocLUMIROUTE::INS();
+  json games = json::array();
+  for (const char* title : {"Bubble Farm",
+                            "\xD9\x85\xD8\xB2\xD8\xB1\xD8\xB9\xD8\xA9 "
+                            "\xD8\xA7\xD9\x84\xD9\x81\xD9\x82\xD8\xA7\xD8\xB9\xD8\xA7\xD8\xAA"})
+    games.push_back({{"campaign_id", 1},
+                     {"id_game", games.size()},
+                     {"title", title},
+                     {"icon_url", "https://127.0.0.1:9/a.png"},
+                     {"featured", 0}});
+  app->newGamesListFromServer({{"total", 2}, {"games", games}});
+  for (const char* lang : {"en_uk", "ar"}) {
+    ASSERT_TRUE(pub.changeLangByIconLabel(lang));
+    app->show(&rt->stage());
+    for (size_t i = 0; i < 2; ++i) {
+      auto* t = pf::findAs<pf::TextField>(view().rows()[i].mc.get(), "txtTitle");
+      ASSERT_NE(t, nullptr);
+      double left = 1e9;
+      for (int c = 0; c < int(t->text().size()); ++c)
+        if (auto b = t->getCharBoundaries(c)) left = std::min(left, b->x);
+      EXPECT_NEAR(left, pf::TextField::kGutter, 1.5) << lang << ": " << t->text();
+    }
+    app->hide();
+  }
+  pub.changeLangByIconLabel("en_uk");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "config/BuildSettings.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/temp_dir.h"
+#include "platform/device/language.h"
 #include "platform/display/clip.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
@@ -193,6 +195,90 @@ std::string longMessage() {
   std::string m;
   for (int i = 0; i < 9; ++i) m += "cookies help us show friendly adverts ";
   return m + "end.";
+}
+
+// Where the service gives no texts, the bar speaks the player's language; the service's texts
+// win where it gives them, each on its own.
+TEST_F(Consent, TheBarsOwnTextsAreInThePlayersLanguageAndTheServicesWin) {
+  pf::setDeviceLanguageOverride("fr_FR");
+  LocalizationGAMETITLE loc;
+  ASSERT_EQ(loc.langNow()->iconLabel, "fr");
+  const std::string frMessage = loc.getTxt(LocalizationGAMETITLE::IDS_TR_COOKIES).value_or("");
+  ASSERT_TRUE(frMessage.starts_with("En continuant")) << frMessage;
+  struct Case {
+    nlohmann::json answer;
+    std::string message, label, button;
+  } cases[] = {
+      {{{"ans", true}}, frMessage, "En savoir plus", "D'accord"},
+      {{{"ans", true}, {"text_msg", ""}, {"learn_more_msg", ""}},
+       frMessage,
+       "En savoir plus",
+       "D'accord"},
+      {{{"ans", true}, {"text_msg", "Cookies here."}, {"okay_button_msg", "Fine"}},
+       "Cookies here.",
+       "En savoir plus",
+       "Fine"},
+      {{{"ans", true}, {"learn_more_msg", "Why?"}}, frMessage, "Why?", "D'accord"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(server.control({{"route", "consent"}, {"body", c.answer.dump()}}));
+    check();
+    ASSERT_TRUE(barShown()) << c.answer;
+    EXPECT_EQ(bar()->message(), c.message) << c.answer;
+    EXPECT_EQ(bar()->learnMore(), c.label) << c.answer;
+    auto* tf = bar()->child<pf::TextField>("txt");
+    EXPECT_TRUE(tf->text().ends_with(c.label)) << c.answer;
+    const int at = int(tf->text().size() - c.label.size());
+    EXPECT_EQ(tf->getTextFormat(at, at + 1).color, PrivacyBottomBar::LINK_COLOR) << c.answer;
+    EXPECT_EQ(pf::findAs<pf::TextField>(bar(), "btnOk.txt.txt")->text(), c.button) << c.answer;
+    PrivacyPolicy::release();
+  }
+  pf::setDeviceLanguageOverride("");
+}
+
+// The bar's own fitting: a box wide enough but too low for the line at the starting size is
+// fitted by the height rule alone, to the largest size whose line (with 5 to spare) fits.
+TEST_F(Consent, ABoxTooLowForTheLineShrinksTheTextUntilTheLineFits) {
+  auto lineAt = [](double size) {
+    pf::TextField tf;
+    tf.setBoxSize(3000, 3000);
+    pf::TextFormat f;
+    f.size = size;
+    f.bold = true;
+    tf.setTextFormat(f);
+    tf.setText("Okay");
+    return tf.textHeight();
+  };
+  for (int h : {30, 45}) {
+    int want = 40;  // the starting size
+    while (lineAt(want) + 5 > h) --want;
+    ASSERT_LT(want, 40);
+    auto tf = std::make_shared<pf::TextField>();
+    tf->setBoxSize(3000, h);
+    bar()->writeInArea(tf.get(), "Okay", 1, 40);
+    EXPECT_EQ(tf->getTextFormat().size, want) << h;
+    EXPECT_EQ(tf->text(), "Okay");
+  }
+}
+
+// The bar's own texts in the languages whose messages run longest or stand tallest, and in
+// English: at most three lines, the label at the end, and a
+// size near the largest at which the message takes three lines (a line broken to the whole
+// width failed the fitting's margin and sent long messages down to 8).
+TEST_F(Consent, TheBarsOwnMessageFitsThreeLinesAtAGoodSize) {
+  LocalizationGAMETITLE loc;
+  for (const char* lang : {"en_uk", "ru", "de", "hu", "ar", "hi", "th", "ja", "zh"}) {
+    ASSERT_TRUE(loc.changeLangByIconLabel(lang));
+    PrivacyBottomBar* b = bar();
+    b->show(root.get(), 150);
+    auto* tf = b->child<pf::TextField>("txt");
+    const std::string label = loc.getTxt(LocalizationGAMETITLE::IDS_TR_LEARN_MORE).value_or("");
+    EXPECT_TRUE(tf->text().ends_with(label)) << lang;
+    EXPECT_LE(tf->numLines(), 3) << lang;
+    EXPECT_LE(tf->textWidth() + 5, tf->boxWidth()) << lang;
+    EXPECT_GE(tf->getTextFormat().size, 11) << lang;
+    PrivacyPolicy::release();
+  }
 }
 
 TEST_F(Consent, LayoutRules) {

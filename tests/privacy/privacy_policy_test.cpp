@@ -153,6 +153,45 @@ TEST_F(Policy, OnlyARealPageReachesTheText) {
   }
 }
 
+// The shortest page taken as a policy is 3000 characters (not bytes), counted as the page
+// came: one character less, and it is no policy (a captive portal's page, an error text)
+// and must neither show nor replace the cached policy.
+TEST_F(Policy, APageIsAPolicyFromThreeThousandCharactersOn) {
+  const std::string kept = "<body>" + std::string(3100, 'k') + "</body>";
+  // A page of exactly `chars` characters, its text made of `unit` (one character).
+  auto pageOf = [](size_t chars, const std::string& unit) {
+    const std::string open = "<body><p>", close = "</p></body>";
+    std::string text;
+    for (size_t i = open.size() + close.size(); i < chars; ++i) text += unit;
+    return open + text + close;
+  };
+  struct Case {
+    size_t chars;
+    const char* unit;
+    const char* source;
+  } cases[] = {{2999, "a", "offline"},
+               {3000, "a", "network"},
+               // Two bytes a character: 2999 characters are 5,000 bytes and more.
+               {2999, "\xC3\xA9", "offline"},
+               {3000, "\xC3\xA9", "network"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(pf::writeStringFile(cacheFile(), kept));
+    const std::string body = pageOf(c.chars, c.unit);
+    ASSERT_TRUE(server.control({{"route", "privacy"}, {"body", body}}));
+    PrivacyPolicy* p = PrivacyPolicy::INS();
+    settle();
+    const std::string what = std::to_string(c.chars) + " x " + c.unit;
+    EXPECT_EQ(p->source(), c.source) << what;
+    if (std::string(c.source) == "offline") {
+      EXPECT_EQ(cached(), kept) << what;
+    } else {
+      EXPECT_EQ(cached(), body) << what;
+    }
+    PrivacyPolicy::release();
+    server.control(nlohmann::json::object());
+  }
+}
+
 TEST_F(Policy, OfflineRetriesEvery240TicksFiveTimesAtMost) {
   // Nothing to show at all: no cache, no network and no shipped policy either.
   std::filesystem::create_directories(dir / "no-assets");

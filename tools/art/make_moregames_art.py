@@ -147,9 +147,12 @@ w('<path d="M924,46 H1090" stroke="#ffffff" stroke-width="6" stroke-linecap="rou
 w(textfield("txt", "mg-row-install-txt", 912, 40, 202, 50, 28, "INSTALL"))
 w('</g>')
 w('<g data-clip="" inkscape:label="featured" id="mg-row-featured">')
-w(f'<polygon points="{star(84, 22, 34, 25, n=12, rot=-90)}" fill="#ff5a7a" {stroke(3.5)} '
-  f'transform="rotate(-12,84,22)"/>')
-w(textfield("txt", "mg-row-featured-txt", 58, 10, 52, 24, 17, "NEW"))
+# A sticker over the icon's corner, wide enough for the longest translation ("NOUVEAU",
+# "НОВИНКА") at the designed size.
+w(f'<path d="{rrect(40, 1, 112, 34, 17)}" fill="{INK}" opacity="0.25" transform="translate(0,4)"/>')
+w(f'<path d="{rrect(40, 1, 112, 34, 17)}" fill="#ff5a7a" {stroke(3.5)}/>')
+w('<path d="M54,8 H120" stroke="#ffffff" stroke-width="4" stroke-linecap="round" opacity="0.45"/>')
+w(textfield("txt", "mg-row-featured-txt", 44, 3, 104, 30, 17, "NEW"))
 w('</g>')
 w('</g>')
 

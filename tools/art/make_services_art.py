@@ -163,8 +163,10 @@ def rate_svg():
         panel(-310, -200, 620, 400),
         star(-268, -158, 17, "#ff8cc0"),
         star(268, -158, 17, "#7fdcb4"),
-        field("title", "rate-title", -240, -192, 480, 62, 44, "RATE US", anchor="middle",
-              bold=True, baseline=-146),
+        # The title's box starts at the inner border, not above it: letters centred in it keep
+        # their accents and marks (Hungarian, Thai, Arabic, Hindi) clear of the border.
+        field("title", "rate-title", -240, -187, 480, 62, 44, "RATE US", anchor="middle",
+              bold=True, baseline=-141),
     ]
     for i in range(5):
         out.append(star(-120 + i * 60, -102, 24, "#ffd23f", 3.5))

@@ -166,6 +166,8 @@ void View::buildRows() {
       t->setMouseEnabled(false);
       t->setWordWrap(true);
       t->setMultiline(true);
+      // The row is not mirrored in Arabic: its title stays beside the icon.
+      t->setPhysicalAlignment(true);
     }
     if (auto* spin = childOf<pf::MovieClip>(r.mc.get(), "loadingCircle")) spin->gotoAndStop(1);
     pf::MovieClip* mc = r.mc.get();

@@ -1,5 +1,6 @@
 #include "platform/extensions/rate_prompt_desktop.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/art/symbol_library.h"
@@ -29,21 +30,45 @@ namespace {
 constexpr const char* kRecord = "ratePrompt";
 constexpr const char* kLog = "[RatePrompt] ";
 
-// Shrinks a label one size at a time until it fits its box in at most `maxLines` lines.
+// Devanagari hangs its letters from a headline with the vowel signs above it, high in the line
+// box: centred on the line box such a label crowds the top of its box (and the title the
+// panel's inner border), so it is centred on its ink instead.
+bool centredOnInk(const TextField& tf) {
+  return tf.labelLineBoxApplies() && tf.fontFamilyAt(0) == "Noto Sans Devanagari";
+}
+
+// Where the text's top lies in the field, centred on the box's middle line.
+double centredTop(const TextField& tf) {
+  if (centredOnInk(tf)) {
+    Rect ink = tf.textInkBounds();
+    return tf.boxHeight() / 2 - TextField::kGutter - (ink.y + ink.h / 2);
+  }
+  return (tf.boxHeight() - tf.textHeight()) / 2 - TextField::kGutter;
+}
+
+// Shrinks a label one size at a time until it fits its box in at most `maxLines` lines, its
+// letters inside the box once centred. Arabic, Thai and Hindi are measured by the line box of
+// the designed family, so a label that fits in English at a size fits in them too.
 void fitLabel(TextField* tf, const std::string& text, int maxLines) {
   if (!tf) return;
   TextFormat f = tf->defaultTextFormat();
   tf->setWordWrap(maxLines > 1);
+  tf->setLabelLineBox(true);
   tf->setText(text);
+  auto inkInside = [tf] {
+    Rect ink = tf->textInkBounds();
+    double top = std::max(0.0, centredTop(*tf)) + TextField::kGutter + ink.y;
+    return top >= 0 && top + ink.h <= tf->boxHeight();
+  };
   for (int tries = 0; tries < 60 && f.size > 8; ++tries) {
     bool fits = tf->numLines() <= maxLines && tf->textHeight() + 4 <= tf->boxHeight() &&
-                tf->textWidth() + 4 <= tf->boxWidth();
+                tf->textWidth() + 4 <= tf->boxWidth() && inkInside();
     if (fits) break;
     f.size -= 1;
     tf->setTextFormat(f);
   }
   // Centred on the box's middle line, whatever the number of lines.
-  double top = (tf->boxHeight() - tf->textHeight() - 4) / 2;
+  double top = centredTop(*tf);
   if (top > 0) {
     // The field keeps its box; its text moves down by shifting the field itself.
     tf->setY(tf->y() + top);

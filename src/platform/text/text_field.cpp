@@ -367,6 +367,16 @@ PangoLayout* newLayout(const TextField& f, const TextField::Impl& im, PangoConte
   pango_layout_set_auto_dir(layout, TRUE);  // right-to-left paragraphs run right to left
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_width(layout, im.layoutWidth);
+  if (f.physicalAlignment() && (fmt.align == TextAlign::Left || fmt.align == TextAlign::Right)) {
+    // Pango aligns a paragraph that runs against the context's direction to the other side:
+    // ask for the other side, and it lands on the one asked.
+    PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
+    const bool rtlLine = first && first->resolved_dir == PANGO_DIRECTION_RTL;
+    const bool rtlBase = pango_context_get_base_dir(ctx) == PANGO_DIRECTION_RTL;
+    if (rtlLine != rtlBase)
+      pango_layout_set_alignment(
+          layout, fmt.align == TextAlign::Left ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+  }
   return layout;
 }
 
@@ -417,6 +427,12 @@ double TextField::textHeight() const {
 Rect TextField::textInkBounds() const {
   ensureLayout();
   return impl_->ink;
+}
+
+void TextField::setPhysicalAlignment(bool v) {
+  if (physicalAlignment_ == v) return;
+  physicalAlignment_ = v;
+  relayout();
 }
 
 void TextField::setLabelLineBox(bool v) {

@@ -107,6 +107,13 @@ class TextField : public DisplayObject {
   // Whether this field's language is one of those scripts and the option is on.
   bool labelLineBoxApplies() const;
 
+  // Left and right alignment are the box's own sides whatever the direction of the text: on,
+  // a left-aligned field keeps English and Arabic lines alike at its left side (a row that is
+  // not mirrored). Off (the default), a line that runs against the direction of the field's
+  // language is aligned to the other side. Centred and justified fields are not affected.
+  bool physicalAlignment() const { return physicalAlignment_; }
+  void setPhysicalAlignment(bool v);
+
   // Measured size of the laid-out text (widest line, total height), in field units.
   double textWidth() const;
   double textHeight() const;
@@ -160,6 +167,7 @@ class TextField : public DisplayObject {
   std::shared_ptr<StyleSheet> style_;
   bool wordWrap_ = false;
   bool labelLineBox_ = false;
+  bool physicalAlignment_ = false;
   bool multiline_ = true;
   bool selectable_ = false;
   std::string language_;
