@@ -3,6 +3,7 @@
 #include "config/BuildSettings.h"
 #include "platform/backend/launch.h"
 #include "platform/backend/sdl_window.h"
+#include "settings/Settings.h"
 
 int main(int argc, char** argv) {
   pf::GameHooks hooks;
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
   hooks.loadArt = app::loadArt;
   hooks.useServices = config::setServicesBase;
   hooks.publisherKey = config::publisherKey();
+  hooks.gameFlags = settings::commandLineFlags();
+  hooks.gameFlagsHelp = settings::commandLineHelp();
   return pf::launch(argc, argv, hooks, pf::runWindow);
 }

@@ -1,5 +1,7 @@
 #include "app/LeaveUi.h"
 
+#include "app/GrownUps.h"
+
 #include "ads/Loading.h"
 #include "com/lumiroute/LumiRoute.h"
 #include "localization/LocalizationGAMETITLE.h"
@@ -171,6 +173,8 @@ void LeaveUi::displayLeaveUi() {
   dispatchEvent(pf::Event(EVENT_LEAVE_OPEN));
   if (leave_ui_) {
     if (auto* yes = leave_ui_->getChildByName("leaveui_yes")) {
+      // A grown-up may keep the child in the game: no YES (the window's close still works).
+      yes->setVisible(!grownups::noQuit());
       yes->setButtonMode(true);
       yes->on(pf::ev::MOUSE_DOWN, "leaveUi", [this](pf::Event&) { leave(); });
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/AdMobManager.h"
+#include "app/GrownUps.h"
 #include "app/LeaveUi.h"
 #include "app/LoadingMsg.h"
 #include "app/SaveUI.h"
@@ -206,11 +207,15 @@ void Main::preloaderTick() {
 void Main::init() {
   stop();
   gotoAndStop(2);
-  if (PublicData::drawRecordArr.empty())
+  if (PublicData::drawRecordArr.empty()) {
     for (int i = 0; i < 10; ++i)
       PublicData::drawRecordArr.push_back(std::make_shared<SlotRecord>());
+    // The slots a grown-up chose to keep come back from the last run.
+    grownups::restoreSlots();
+  }
   SoundManager::GetInstance().initBtn(child<pf::MovieClip>("soundBtn"));
   wireButton("moreBtn", [this] { btnLinkHandler(); });
+  grownups::wireStartScreen(*this);
 }
 
 void Main::frame2() { askRatePrompt(); }
@@ -247,6 +252,7 @@ void Main::initGame() {
       more->on(pf::ev::CLICK, "shell", [this](pf::Event&) { btnLinkHandler(); });
     sel->setVisible(true);
   }
+  grownups::applyLinks(*this);
   if (_loadingMc) _loadingMc->show(false);
 }
 
@@ -299,6 +305,7 @@ void Main::goGame() {
   followPointer();
   goColorBack();
   refreshRecentColours();
+  grownups::applyLinks(*this);
   if (auto* drawMC = child<DrawUI>("drawMC")) updatePreview(*drawMC);
 }
 
@@ -506,8 +513,17 @@ void Main::showScreen() {
       save->initShow();
     }
   });
-  wireButton("printBtn", [this] { printShowScreen(*this); });
-  wireButton("cameraBtn", [this] { saveShowScreen(*this); });
+  wireButton("printBtn", [this] {
+    if (grownups::printAllowed()) return printShowScreen(*this);
+    SoundManager::click();
+    grownups::showNote(*this, LocalizationGAMETITLE::IDS_TR_PRINT_OFF);
+  });
+  wireButton("cameraBtn", [this] {
+    if (grownups::cameraAllowed()) return saveShowScreen(*this);
+    SoundManager::click();
+    grownups::showNote(*this, LocalizationGAMETITLE::IDS_TR_CAMERA_OFF);
+  });
+  grownups::applyLinks(*this);
 }
 
 // ---------------------------------------------------------------- tools and colours

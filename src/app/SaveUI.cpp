@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/GrownUps.h"
 #include "app/SoundManager.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
@@ -17,6 +18,16 @@
 #include "platform/stage/stage.h"
 #include "platform/text/text_field.h"
 #include "platform/time/time.h"
+
+namespace {
+// The slot that holds `rec`, or -1.
+int slotOf(const std::shared_ptr<SlotRecord>& rec) {
+  auto& records = PublicData::drawRecordArr;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (rec && records[i] == rec) return int(i);
+  return -1;
+}
+}  // namespace
 
 SaveUI::SaveUI() {
   addFrameScript(1, [this] {
@@ -61,6 +72,7 @@ void SaveUI::initShow() {
     SoundManager::click();
     if (auto* p = getChildByName("pointMC")) p->setVisible(false);
     if (auto* holder = PublicData::drawUI.get()) holder->goRecord();
+    grownups::slotStored(slotOf(PublicData::curRecordObj));
     initShow();
   });
   wireButton("playBtn", [this] {
@@ -94,6 +106,7 @@ void SaveUI::onSlot(int i) {
     return;
   }
   if (auto* holder = PublicData::drawUI.get()) holder->goRecord();
+  grownups::slotStored(i);
   initShow();
 }
 

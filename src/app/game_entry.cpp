@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/GrownUps.h"
 #include "app/Main.h"
 #include "app/SoundManager.h"
 #include "app/ads_driver.h"
@@ -79,6 +80,7 @@ std::shared_ptr<pf::MovieClip> createRoot() {
   SoundManager::releaseInstance();
   services::resetRun();
   LumiRoute::reset();
+  grownups::startRun();
   ColorBar::currColor = 0xFFFF00;
   auto root = std::make_shared<Main>();
   // Defined now, started once it is on the stage: its first frame sets the stage up.
@@ -245,11 +247,13 @@ void addDumpState(nlohmann::json& dump) {
       {"clicks", output.playCount("ClickSound")},
   };
   addAdsDumpState(dump);
+  grownups::addDumpState(dump);
 }
 
 void addScriptCommands(pf::ScriptLanguage& language) {
   services::addScriptCommands(language);
   addAdsScriptCommands(language);
+  grownups::addScriptCommands(language);
   // The player picks a language in the language box (by its icon label: "fr", "en_uk").
   language.add({"language",
                 {{{pf::ArgKind::Name, "ICONLABEL", {}}}},

@@ -107,7 +107,18 @@ const std::vector<std::string>& LocalizationGAMETITLE::keys() {
                                                IDS_TR_VERY_NICE,
                                                IDS_TR_OVERWRITE,
                                                IDS_TR_PRIVACY_POLICY,
-                                               IDS_TR_PLEASE_CONNECT};
+                                               IDS_TR_PLEASE_CONNECT,
+                                               IDS_TR_GROWN_UPS,
+                                               IDS_TR_SET_SOUND,
+                                               IDS_TR_SET_PRINT,
+                                               IDS_TR_SET_CAMERA,
+                                               IDS_TR_SET_LINKS,
+                                               IDS_TR_SET_SERVICES,
+                                               IDS_TR_SET_KEEP_SLOTS,
+                                               IDS_TR_SET_FULLSCREEN,
+                                               IDS_TR_SET_LOCKED,
+                                               IDS_TR_PRINT_OFF,
+                                               IDS_TR_CAMERA_OFF};
   return all;
 }
 

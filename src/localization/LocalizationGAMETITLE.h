@@ -110,6 +110,18 @@ class LocalizationGAMETITLE : public Localization {
   static constexpr const char* IDS_TR_OVERWRITE = "IDS_TR_OVERWRITE";
   static constexpr const char* IDS_TR_PRIVACY_POLICY = "IDS_TR_PRIVACY_POLICY";
   static constexpr const char* IDS_TR_PLEASE_CONNECT = "IDS_TR_PLEASE_CONNECT";
+  // The grown-ups' corner and the notes of buttons it switched off.
+  static constexpr const char* IDS_TR_GROWN_UPS = "IDS_TR_GROWN_UPS";
+  static constexpr const char* IDS_TR_SET_SOUND = "IDS_TR_SET_SOUND";
+  static constexpr const char* IDS_TR_SET_PRINT = "IDS_TR_SET_PRINT";
+  static constexpr const char* IDS_TR_SET_CAMERA = "IDS_TR_SET_CAMERA";
+  static constexpr const char* IDS_TR_SET_LINKS = "IDS_TR_SET_LINKS";
+  static constexpr const char* IDS_TR_SET_SERVICES = "IDS_TR_SET_SERVICES";
+  static constexpr const char* IDS_TR_SET_KEEP_SLOTS = "IDS_TR_SET_KEEP_SLOTS";
+  static constexpr const char* IDS_TR_SET_FULLSCREEN = "IDS_TR_SET_FULLSCREEN";
+  static constexpr const char* IDS_TR_SET_LOCKED = "IDS_TR_SET_LOCKED";
+  static constexpr const char* IDS_TR_PRINT_OFF = "IDS_TR_PRINT_OFF";
+  static constexpr const char* IDS_TR_CAMERA_OFF = "IDS_TR_CAMERA_OFF";
 };
 
 // The language table both catalogues offer, in the order of the language box: file suffix,

@@ -39,8 +39,11 @@ const std::map<std::string, std::set<std::string>>& allowedIncludes() {
       {"com/lumiroute", with(base, {"com/lumiroute"})},
       {"ads", with(base, {"ads"})},
       {"privacy", with(base, {"privacy"})},
-      {"app", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "app"})},
-      {"main.cpp", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "app"})},
+      // The grown-ups' corner and its settings: the shell hands it the sound switch and acts
+      // on its changes.
+      {"settings", with(base, {"settings"})},
+      {"app", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "settings", "app"})},
+      {"main.cpp", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "settings", "app"})},
   };
   return table;
 }

@@ -682,6 +682,8 @@ void LumiRoute::showMoreGamesApp(pf::DisplayObject* clip) {
 }
 
 void LumiRoute::moreAppSendClick(const GameInfo& gi) {
+  // With links out of the game switched off an entry leads nowhere: no trip, no report.
+  if (!pf::net::outsideLinks()) return;
   DISPACHER.dispatchEvent(pf::Event(MOREAPPS_CLICKED));
   pf::net::openOutside(gi.market_url);
   send(Path::url() + "sendData/moreappsClick&id_campaign=" + std::to_string(gi.campaign_id) +
@@ -749,6 +751,7 @@ void LumiRoute::iconLoadedUpdBanner(Frame1*) {
 }
 
 void LumiRoute::bannerThumbClicked(Frame1& thumb) {
+  if (!pf::net::outsideLinks()) return;
   DISPACHER.dispatchEvent(pf::Event(BANNER_CLICKED));
   uint64_t gen = S().generation;
   std::string route = "sendData/click";

@@ -1,0 +1,201 @@
+#include "app/GrownUps.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/Main.h"
+#include "app/SlotStore.h"
+#include "app/SoundManager.h"
+#include "canvas/PublicData.h"
+#include "config/BuildSettings.h"
+#include "localization/LocalizationGAMETITLE.h"
+#include "platform/art/symbol_library.h"
+#include "platform/backend/launch.h"
+#include "platform/backend/script_driver.h"
+#include "platform/device/screen.h"
+#include "platform/log.h"
+#include "platform/net/web.h"
+#include "platform/runtime.h"
+#include "platform/text/text_field.h"
+#include "settings/Corner.h"
+#include "settings/Settings.h"
+
+namespace grownups {
+
+namespace {
+
+using settings::GameSettings;
+using settings::Key;
+
+constexpr const char* kNoteName = "grownUpsNote";
+constexpr double kNoteMs = 2200;
+constexpr double kNoteFadeSeconds = 0.4;
+
+bool on(Key k) { return GameSettings::instance().get(k); }
+
+Main* mainClip() { return dynamic_cast<Main*>(PublicData::main.get()); }
+pf::Stage* gameStage() { return Main::STAGE.get(); }
+
+// The switches of the platform follow the settings.
+void applyServices(bool allowed) {
+  // Off: no request of any kind leaves the game. Back on, the network is what the run has.
+  pf::net::setOnline(allowed && config::servicesConfigured());
+}
+
+void keepAllSlots() {
+  for (int i = 0; i < slotstore::kSlots && size_t(i) < PublicData::drawRecordArr.size(); ++i)
+    if (const auto& rec = PublicData::drawRecordArr[size_t(i)]; rec && rec->btData)
+      slotstore::write(i, *rec);
+}
+
+void onChange(Key key, bool value) {
+  switch (key) {
+    case Key::Links:
+      pf::net::setOutsideLinks(value);
+      if (Main* m = mainClip()) applyLinks(*m);
+      break;
+    case Key::Services:
+      applyServices(value);
+      break;
+    case Key::KeepSlots:
+      if (value)
+        keepAllSlots();
+      else
+        slotstore::removeAll();  // what is not kept any more leaves the computer too
+      break;
+    case Key::Fullscreen:
+      pf::DeviceScreen::requestFullScreen(value);
+      break;
+    case Key::Corner:
+      if (Main* m = mainClip())
+        if (auto* b = m->getChildByName("cornerBtn")) b->setVisible(value);
+      break;
+    default:
+      break;  // printing, the camera and YES are asked when their button is pressed
+  }
+}
+
+void openCorner() {
+  if (pf::Stage* st = gameStage()) settings::GrownUpsCorner::open(*st);
+}
+
+}  // namespace
+
+void startRun() {
+  GameSettings& s = GameSettings::instance();
+  s.setListener({});
+  s.loadForRun(pf::launchOptions().gameFlags);
+  s.setListener(onChange);
+  pf::net::setOutsideLinks(on(Key::Links));
+  // Only "off" touches the network here: "on" leaves the run's own network state as it is.
+  if (!on(Key::Services)) applyServices(false);
+  if (on(Key::Fullscreen)) pf::DeviceScreen::requestFullScreen(true);
+  settings::CornerHooks& hooks = settings::cornerHooks();
+  hooks.click = SoundManager::click;
+  hooks.soundOn = [] {
+    const SoundManager* sound = SoundManager::existing();
+    return sound && sound->isSound();
+  };
+  hooks.toggleSound = [] { SoundManager::GetInstance().goShoundClick(); };
+}
+
+void wireStartScreen(Main& root) {
+  if (auto* b = root.getChildByName("cornerBtn")) {
+    b->setVisible(on(Key::Corner));
+    settings::GrownUpsGate::armButton(*b, openCorner);
+  }
+  applyLinks(root);
+}
+
+void applyLinks(Main& root) {
+  bool links = on(Key::Links);
+  // The more-games buttons of every screen lead only out (to store pages).
+  for (const char* path : {"moreBtn", "saveUI.moreBtn", "selectUI.moreBtn"})
+    if (auto* b = pf::findByPath(&root, path)) b->setVisible(links);
+}
+
+void restoreSlots() {
+  if (!on(Key::KeepSlots)) return;
+  auto& slots = PublicData::drawRecordArr;
+  for (int i = 0; i < slotstore::kSlots && size_t(i) < slots.size(); ++i)
+    if (auto rec = slotstore::read(i)) slots[size_t(i)] = rec;
+}
+
+void slotStored(int i) {
+  if (!on(Key::KeepSlots) || i < 0 || i >= slotstore::kSlots) return;
+  if (size_t(i) < PublicData::drawRecordArr.size() && PublicData::drawRecordArr[size_t(i)])
+    slotstore::write(i, *PublicData::drawRecordArr[size_t(i)]);
+}
+
+void showNote(pf::MovieClip& root, const std::string& key) {
+  pf::Stage* st = root.stage();
+  if (!st) return;
+  if (auto* old = st->getChildByName(kNoteName)) {
+    pf::Tween::killTweensOf(old);
+    st->removeChild(old);
+  }
+  auto note = pf::SymbolLibrary::instance().createClip("GrownUpsNote");
+  if (!note) return;
+  note->setName(kNoteName);
+  note->setMouseEnabled(false);
+  note->setMouseChildren(false);
+  note->setPosition(st->stageWidth() / 2.0, 120);
+  LocalizationGAMETITLE::locTx(note->child<pf::TextField>("txt"), key, 1, "caseNo");
+  st->addChild(note);
+  pf::TweenVars fade;
+  fade.alpha = 0;
+  fade.delaySec = kNoteMs / 1000;
+  pf::MovieClip* raw = note.get();
+  fade.onComplete = [raw] {
+    if (auto* parent = raw->parent()) parent->removeChild(raw);
+  };
+  pf::Tween::to(raw, kNoteFadeSeconds, fade);
+}
+
+bool printAllowed() { return on(Key::Print); }
+bool cameraAllowed() { return on(Key::Camera); }
+bool noQuit() { return on(Key::NoQuit); }
+
+void addDumpState(nlohmann::json& dump) {
+  using nlohmann::json;
+  json s;
+  GameSettings::instance().addDump(s);
+  dump["settings"] = s;
+  pf::Stage* st = gameStage();
+  settings::GrownUpsGate* gate = st ? settings::GrownUpsGate::existing(*st) : nullptr;
+  if (gate) {
+    dump["gate"] = {{"open", true},
+                    {"question", std::to_string(gate->a()) + " x " + std::to_string(gate->b())},
+                    {"answer", gate->answer()},
+                    {"button", gate->rightButton()},
+                    {"choices", {gate->choice(0), gate->choice(1), gate->choice(2)}}};
+  } else {
+    dump["gate"] = {{"open", false}};
+  }
+  dump["corner"] = {{"open", st && settings::GrownUpsCorner::existing(*st) != nullptr}};
+  pf::DisplayObject* note = st ? st->getChildByName(kNoteName) : nullptr;
+  auto* noteText = note ? pf::findAs<pf::TextField>(note, "txt") : nullptr;
+  dump["note"] = noteText ? json(noteText->text()) : json(nullptr);
+  dump["fullScreenRequested"] = pf::DeviceScreen::fullScreenRequested();
+}
+
+void addScriptCommands(pf::ScriptLanguage& language) {
+  // The grown-up answers the open gate: the right answer, or a wrong one.
+  language.add({"gate-answer",
+                {{{pf::ArgKind::Choice, "right|wrong", {"right", "wrong"}}}},
+                [](pf::ScriptDriver& d, const pf::ScriptCommand& c) {
+                  pf::Stage* st = gameStage();
+                  settings::GrownUpsGate* gate =
+                      st ? settings::GrownUpsGate::existing(*st) : nullptr;
+                  if (!gate) throw pf::ScriptFailure("gate-answer: the gate is not open");
+                  std::string button = gate->rightButton();
+                  if (c.text(0) == "wrong") button = button == "answer0" ? "answer1" : "answer0";
+                  pf::DisplayObject* b = gate->getChildByName(button);
+                  auto p = b ? d.findTapPoint(*b) : std::nullopt;
+                  if (!p) throw pf::ScriptFailure("gate-answer: the answer cannot be tapped");
+                  d.stage().pointerDownStage(p->x, p->y);
+                  d.stage().pointerUpStage(p->x, p->y);
+                  d.host().frames(1);
+                }});
+}
+
+}  // namespace grownups

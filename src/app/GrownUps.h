@@ -1,0 +1,40 @@
+// What the grown-ups' settings do in the game: the shell's side of src/settings/. It loads the
+// settings at the start of a run, acts on every change at once (links, services, full screen,
+// kept slots), wires the corner's quiet button on the start screen, and says on screen when a
+// button was switched off.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+namespace pf {
+class MovieClip;
+class ScriptLanguage;
+}  // namespace pf
+class Main;
+
+namespace grownups {
+
+// A new root is a new run: the settings are read again (files, the corner's record, the run's
+// flags) and what they switch in the platform is set.
+void startRun();
+// The start screen: the quiet button (hidden with `corner` off) and the links.
+void wireStartScreen(Main& root);
+// Hides the buttons of the screen showing now that only lead out of the game, while links are
+// off (and shows them again when they are on).
+void applyLinks(Main& root);
+// The save slots of the run, filled from the kept ones when the setting is on.
+void restoreSlots();
+// Slot `i` was just stored or overwritten: kept for the next start when the setting is on.
+void slotStored(int i);
+// A short note on the stage (the text of `key`) that fades after a moment.
+void showNote(pf::MovieClip& root, const std::string& key);
+
+bool printAllowed();
+bool cameraAllowed();
+bool noQuit();
+
+void addDumpState(nlohmann::json& dump);
+void addScriptCommands(pf::ScriptLanguage& language);
+
+}  // namespace grownups
