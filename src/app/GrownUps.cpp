@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Main.h"
 #include "app/SlotStore.h"
 #include "app/SoundManager.h"
 #include "canvas/PublicData.h"
@@ -15,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/net/web.h"
 #include "platform/runtime.h"
+#include "platform/stage/stage.h"
 #include "platform/text/text_field.h"
 #include "settings/Corner.h"
 #include "settings/Settings.h"
@@ -32,8 +32,11 @@ constexpr double kNoteFadeSeconds = 0.4;
 
 bool on(Key k) { return GameSettings::instance().get(k); }
 
-Main* mainClip() { return dynamic_cast<Main*>(PublicData::main.get()); }
-pf::Stage* gameStage() { return Main::STAGE.get(); }
+pf::MovieClip* mainClip() { return PublicData::main.get(); }
+pf::Stage* gameStage() {
+  pf::MovieClip* root = mainClip();
+  return root ? root->stage() : nullptr;
+}
 
 // The switches of the platform follow the settings.
 void applyServices(bool allowed) {
@@ -51,7 +54,7 @@ void onChange(Key key, bool value) {
   switch (key) {
     case Key::Links:
       pf::net::setOutsideLinks(value);
-      if (Main* m = mainClip()) applyLinks(*m);
+      if (pf::MovieClip* m = mainClip()) applyLinks(*m);
       break;
     case Key::Services:
       applyServices(value);
@@ -66,7 +69,7 @@ void onChange(Key key, bool value) {
       pf::DeviceScreen::requestFullScreen(value);
       break;
     case Key::Corner:
-      if (Main* m = mainClip())
+      if (pf::MovieClip* m = mainClip())
         if (auto* b = m->getChildByName("cornerBtn")) b->setVisible(value);
       break;
     default:
@@ -98,7 +101,7 @@ void startRun() {
   hooks.toggleSound = [] { SoundManager::GetInstance().goShoundClick(); };
 }
 
-void wireStartScreen(Main& root) {
+void wireStartScreen(pf::MovieClip& root) {
   if (auto* b = root.getChildByName("cornerBtn")) {
     b->setVisible(on(Key::Corner));
     settings::GrownUpsGate::armButton(*b, openCorner);
@@ -106,7 +109,7 @@ void wireStartScreen(Main& root) {
   applyLinks(root);
 }
 
-void applyLinks(Main& root) {
+void applyLinks(pf::MovieClip& root) {
   bool links = on(Key::Links);
   // The more-games buttons of every screen lead only out (to store pages).
   for (const char* path : {"moreBtn", "saveUI.moreBtn", "selectUI.moreBtn"})

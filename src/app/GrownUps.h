@@ -11,7 +11,6 @@ namespace pf {
 class MovieClip;
 class ScriptLanguage;
 }  // namespace pf
-class Main;
 
 namespace grownups {
 
@@ -19,10 +18,10 @@ namespace grownups {
 // flags) and what they switch in the platform is set.
 void startRun();
 // The start screen: the quiet button (hidden with `corner` off) and the links.
-void wireStartScreen(Main& root);
+void wireStartScreen(pf::MovieClip& root);
 // Hides the buttons of the screen showing now that only lead out of the game, while links are
 // off (and shows them again when they are on).
-void applyLinks(Main& root);
+void applyLinks(pf::MovieClip& root);
 // The save slots of the run, filled from the kept ones when the setting is on.
 void restoreSlots();
 // Slot `i` was just stored or overwritten: kept for the next start when the setting is on.

@@ -21,8 +21,8 @@ struct KeyRow {
   Key key;
   const char* name;
   bool byDefault;
-  const char* onFlag;  // empty where the setting has no switch for "on"
-  const char* offFlag;
+  const char* onFlag;   // empty where the setting has no switch for "on"
+  const char* offFlag;  // the switch that sets it off (may be empty)
 };
 
 // The order of the dump and the corner.
@@ -33,7 +33,7 @@ constexpr KeyRow kRows[kKeyCount] = {
     {Key::Services, "services", true, "--services", "--no-services"},
     {Key::KeepSlots, "keepSlots", false, "--keep-slots", "--no-keep-slots"},
     {Key::Fullscreen, "fullscreen", false, "--fullscreen", "--windowed"},
-    {Key::NoQuit, "noQuit", false, "", "--no-quit"},
+    {Key::NoQuit, "noQuit", false, "--no-quit", ""},
     {Key::Corner, "corner", true, "", "--no-corner"},
 };
 
