@@ -72,21 +72,26 @@ install(FILES ${ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/sca
 find_program(GZIP gzip REQUIRED)
 set(MAN_GZ ${DESKTOP_OUT}/colouring.6.gz)
 set(CHANGELOG_GZ ${DESKTOP_OUT}/changelog.Debian.gz)
+set(DRIVER_GZ ${DESKTOP_OUT}/driver.md.gz)
 add_custom_command(OUTPUT ${MAN_GZ}
   COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/desktop/colouring.6 > ${MAN_GZ}
   DEPENDS ${CMAKE_SOURCE_DIR}/desktop/colouring.6 COMMENT "Compressing the manual page")
 add_custom_command(OUTPUT ${CHANGELOG_GZ}
   COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/desktop/changelog > ${CHANGELOG_GZ}
   DEPENDS ${CMAKE_SOURCE_DIR}/desktop/changelog COMMENT "Compressing the changelog")
+# The script language of --headless and --demo, which the manual page points to.
+add_custom_command(OUTPUT ${DRIVER_GZ}
+  COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/docs/driver.md > ${DRIVER_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/driver.md COMMENT "Compressing the script language")
 
 add_custom_target(colouring_desktop ALL
-  DEPENDS ${DESKTOP_FILE} ${METAINFO_FILE} ${ICON_PNGS} ${MAN_GZ} ${CHANGELOG_GZ})
+  DEPENDS ${DESKTOP_FILE} ${METAINFO_FILE} ${ICON_PNGS} ${MAN_GZ} ${CHANGELOG_GZ} ${DRIVER_GZ})
 
 install(FILES ${DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/desktop/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CHANGELOG_GZ} ${DRIVER_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # --- the Debian package (tools/package.sh): build-package/colouring_VERSION-1_ARCH.deb
 set(CPACK_GENERATOR DEB)

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   hooks.addScriptCommands = app::addScriptCommands;
   hooks.loadArt = app::loadArt;
   hooks.useServices = config::setServicesBase;
+  hooks.servicesOn = config::servicesOn;
   hooks.publisherKey = config::publisherKey();
   hooks.gameFlags = settings::commandLineFlags();
   hooks.gameFlagsHelp = settings::commandLineHelp();

@@ -73,6 +73,11 @@ void Service::init(pf::DisplayObject*, const std::string& key, const std::string
   trackURL_ = "?utm_source=" + pf::net::encodeValue(pf::applicationId()) +
               "&utm_medium=game&utm_campaign=" + pf::net::encodeValue(gameTitle);
   btn_uri += trackURL_;
+  if (!config::servicesOn()) {
+    log("no publisher services in this run: nothing is reported");
+    dispatchEvent(pf::Event(SERVICE_ERROR));
+    return;
+  }
   try {
     std::string url = SERVER() + "key=" + pf::net::encodeValue(key) +
                       "&id=" + pf::net::encodeValue(id) +

@@ -5,6 +5,7 @@
 #include "app/SlotStore.h"
 #include "app/SoundManager.h"
 #include "canvas/PublicData.h"
+#include "com/lumiroute/LumiRoute.h"
 #include "config/BuildSettings.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
@@ -40,8 +41,8 @@ pf::Stage* gameStage() {
 
 // The switches of the platform follow the settings.
 void applyServices(bool allowed) {
-  // Off: no request of any kind leaves the game. Back on, the network is what the run has.
-  pf::net::setOnline(allowed && config::servicesConfigured());
+  // The one switch of the publisher's services: off, no request of any kind leaves the game.
+  config::setServicesSwitchedOff(!allowed);
 }
 
 void keepAllSlots() {
@@ -54,7 +55,8 @@ void onChange(Key key, bool value) {
   switch (key) {
     case Key::Links:
       pf::net::setOutsideLinks(value);
-      if (pf::MovieClip* m = mainClip()) applyLinks(*m);
+      // The shell shows its more-games buttons again, or hides them.
+      LumiRoute::DISPACHER.dispatchEvent(pf::Event(LumiRoute::MORE_GAMES_CHANGED));
       break;
     case Key::Services:
       applyServices(value);
@@ -89,8 +91,7 @@ void startRun() {
   s.loadForRun(pf::launchOptions().gameFlags);
   s.setListener(onChange);
   pf::net::setOutsideLinks(on(Key::Links));
-  // Only "off" touches the network here: "on" leaves the run's own network state as it is.
-  if (!on(Key::Services)) applyServices(false);
+  applyServices(on(Key::Services));
   if (on(Key::Fullscreen)) pf::DeviceScreen::requestFullScreen(true);
   settings::CornerHooks& hooks = settings::cornerHooks();
   hooks.click = SoundManager::click;
@@ -106,14 +107,6 @@ void wireStartScreen(pf::MovieClip& root) {
     b->setVisible(on(Key::Corner));
     settings::GrownUpsGate::armButton(*b, openCorner);
   }
-  applyLinks(root);
-}
-
-void applyLinks(pf::MovieClip& root) {
-  bool links = on(Key::Links);
-  // The more-games buttons of every screen lead only out (to store pages).
-  for (const char* path : {"moreBtn", "saveUI.moreBtn", "selectUI.moreBtn"})
-    if (auto* b = pf::findByPath(&root, path)) b->setVisible(links);
 }
 
 void restoreSlots() {

@@ -17,11 +17,8 @@ namespace grownups {
 // A new root is a new run: the settings are read again (files, the corner's record, the run's
 // flags) and what they switch in the platform is set.
 void startRun();
-// The start screen: the quiet button (hidden with `corner` off) and the links.
+// The start screen: the quiet button (hidden with `corner` off).
 void wireStartScreen(pf::MovieClip& root);
-// Hides the buttons of the screen showing now that only lead out of the game, while links are
-// off (and shows them again when they are on).
-void applyLinks(pf::MovieClip& root);
 // The save slots of the run, filled from the kept ones when the setting is on.
 void restoreSlots();
 // Slot `i` was just stored or overwritten: kept for the next start when the setting is on.

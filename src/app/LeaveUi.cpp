@@ -115,6 +115,14 @@ void LeaveUi::setUp(pf::Stage& stage, pf::MovieClip* mc, int uiWidth, int uiHeig
     appListeners_.push_back(
         app_->addEventListener(pf::ev::ACTIVATE, [this](pf::Event&) { onActivate(); }));
   }
+  // The banner's well shows only while a banner is in it: it comes and goes with the banner.
+  addEventListener(pf::ev::ADDED, [this](pf::Event& e) {
+    if (isBanner(e.target())) showBannerWell(true);
+  });
+  addEventListener(pf::ev::REMOVED, [this](pf::Event& e) {
+    if (isBanner(e.target())) showBannerWell(false);
+  });
+  showBannerWell(false);
   addEventListener(pf::ev::ADDED_TO_STAGE, [this](pf::Event& e) {
     if (e.target() == this) addStage();
   });
@@ -128,6 +136,22 @@ LeaveUi::~LeaveUi() {
   if (auto st = _stage.lock(); st && keyListener_) st->removeEventListener(keyListener_);
   if (app_ && pf::Runtime::exists() && &pf::Runtime::instance().application() == app_)
     for (auto id : appListeners_) app_->removeEventListener(id);
+}
+
+bool LeaveUi::isBanner(pf::EventDispatcher* target) const {
+  auto* o = dynamic_cast<pf::DisplayObject*>(target);
+  return o && o->parent() == this && o->name() == LumiRoute::BANNER_NAME;
+}
+
+void LeaveUi::showBannerWell(bool on) {
+  bannerWell_ = on;
+  for (pf::MovieClip* p : {resume_ui_, leave_ui_}) {
+    if (!p) continue;
+    if (auto* tall = p->getChildByName("tallFrame")) tall->setVisible(on);
+    if (auto* small = p->getChildByName("shortFrame")) small->setVisible(!on);
+    // The short panel sits where the tall one's middle was.
+    p->setY(on ? 0 : SHORT_DROP * _heightRatio);
+  }
 }
 
 std::string LeaveUi::panel() const {

@@ -39,6 +39,8 @@ class LeaveUi : public pf::MovieClip {
   static constexpr const char* EVENT_RESUME_CLOSE = "LEAVEUI_RESUME_CLOSE";
   static constexpr const char* EVENT_LEAVE_CLOSE = "LEAVEUI_LEAVE_CLOSE";
   static constexpr int DESIGN_WIDTH = 800, DESIGN_HEIGHT = 480;
+  // Without a banner the panels are this much shorter; they move down by half of it.
+  static constexpr double SHORT_CUT = 162, SHORT_DROP = SHORT_CUT / 2;
 
   // `mc` is the shell's document clip (a LeaveUiShell, else the dialog does without); a size of 0
   // follows from the stage (95 % of its width) or from the other side (800 x 480 proportions).
@@ -56,6 +58,8 @@ class LeaveUi : public pf::MovieClip {
   double heightRatio() const { return _heightRatio; }
 
   pf::MovieClip* resume_ui() const { return resume_ui_; }
+  // Whether the panels show the banner's well (a banner is in the dialog) or their short frame.
+  bool bannerWell() const { return bannerWell_; }
   pf::MovieClip* leave_ui() const { return leave_ui_; }
 
   void displayLeaveUi();
@@ -78,6 +82,9 @@ class LeaveUi : public pf::MovieClip {
   std::weak_ptr<pf::Stage> _stage;
   std::weak_ptr<pf::DisplayObject> _mc;
   pf::MovieClip* resume_ui_ = nullptr;
+  bool bannerWell_ = false;
+  bool isBanner(pf::EventDispatcher* target) const;
+  void showBannerWell(bool on);
   pf::MovieClip* leave_ui_ = nullptr;
   int _uiWidth = DESIGN_WIDTH, _uiHeight = DESIGN_HEIGHT;
   double _widthRatio = 1, _heightRatio = 1;

@@ -22,6 +22,7 @@
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/log.h"
 #include "platform/media/sound.h"
+#include "platform/net/web.h"
 #include "platform/runtime.h"
 #include "platform/text/font_warmup.h"
 #include "platform/text/text_field.h"
@@ -215,6 +216,7 @@ void Main::init() {
   }
   SoundManager::GetInstance().initBtn(child<pf::MovieClip>("soundBtn"));
   wireButton("moreBtn", [this] { btnLinkHandler(); });
+  refreshMoreButtons();
   grownups::wireStartScreen(*this);
 }
 
@@ -252,7 +254,7 @@ void Main::initGame() {
       more->on(pf::ev::CLICK, "shell", [this](pf::Event&) { btnLinkHandler(); });
     sel->setVisible(true);
   }
-  grownups::applyLinks(*this);
+  refreshMoreButtons();
   if (_loadingMc) _loadingMc->show(false);
 }
 
@@ -305,7 +307,6 @@ void Main::goGame() {
   followPointer();
   goColorBack();
   refreshRecentColours();
-  grownups::applyLinks(*this);
   if (auto* drawMC = child<DrawUI>("drawMC")) updatePreview(*drawMC);
 }
 
@@ -341,6 +342,7 @@ void Main::wireColouringButtons() {
     if (auto* p = getChildByName("pointMC")) p->setVisible(!p->visible());
   });
   wireButton("moreBtn", [this] { btnLinkHandler(); });
+  refreshMoreButtons();
   wireButton("largeBtn", [this] { largeClick(true, 10); });
   wireButton("smallBtn", [this] { smallClick(true, 10); });
   wireButton("seBtn", [this] { show(getChildByName("seBar")); });
@@ -507,6 +509,7 @@ void Main::showScreen() {
   wireButton("replayBtn", [this] { init(); });
   wireButton("menuBtn", [this] { menu(); });
   wireButton("moreBtn", [this] { btnLinkHandler(); });
+  refreshMoreButtons();
   wireButton("saveBtn", [this] {
     if (auto* save = child<SaveUI>("saveUI")) {
       save->setVisible(true);
@@ -523,7 +526,6 @@ void Main::showScreen() {
     SoundManager::click();
     grownups::showNote(*this, LocalizationGAMETITLE::IDS_TR_CAMERA_OFF);
   });
-  grownups::applyLinks(*this);
 }
 
 // ---------------------------------------------------------------- tools and colours
@@ -553,6 +555,15 @@ void Main::selectColorBack() {
 
 // A more-games button: the banner slot stays hidden while the list is up (until it is
 // dismissed); without a list to show nothing opens.
+// More-games buttons show only while there is a list to show (none without services); they
+// follow the promotion client's "moreGamesChanged".
+void Main::refreshMoreButtons() {
+  // They lead only out of the game (to store pages): hidden too while links out are off.
+  const bool on = LumiRoute::hasMoreGames() && pf::net::outsideLinks();
+  for (const char* path : {"moreBtn", "selectUI.moreBtn", "saveUI.moreBtn"})
+    if (auto* b = pf::findByPath(this, path)) b->setVisible(on);
+}
+
 void Main::btnLinkHandler() {
   SoundManager::click();
   if (adMob) adMob->setVisibility(false);

@@ -46,6 +46,7 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   void selectColorBack();
   void goColorBack();
   void btnLinkHandler();
+  void refreshMoreButtons();
   void init();
   // Zoom in / out by `dd` steps (with the click when `sfx`).
   void largeClick(bool sfx = true, int dd = 10);

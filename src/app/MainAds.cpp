@@ -55,6 +55,7 @@ void Main::startAdverts() {
   listen(LumiRoute::MOREAPPS_CLICKED, &Main::onPromotionClick);
   listen(LumiRoute::BANNER_CLICKED, &Main::onPromotionClick);
   listen(LumiRoute::MOREAPPS_DISMISSED, &Main::onPromotionDismissed);
+  listen(LumiRoute::MORE_GAMES_CHANGED, &Main::refreshMoreButtons);
   LumiRouteOutClick = false;
 }
 

@@ -36,6 +36,7 @@ void addAdsDumpState(nlohmann::json& dump) {
     std::string panel = dialog->panel();
     dump["exitDialog"] = {{"panel", panel.empty() ? json(nullptr) : json(panel)},
                           {"resumeOn", dialog->resumeOn()},
+                          {"bannerWell", dialog->bannerWell()},
                           {"bounds",
                            {{"x", dialog->x()},
                             {"y", dialog->y()},

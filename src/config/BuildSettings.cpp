@@ -11,14 +11,28 @@
 namespace config {
 namespace {
 
+// An address of the build: the one given on its own, else made from the base, else none.
+std::string builtAddress(const char* given, const char* route) {
+  if (*given) return given;
+  std::string base = COLOURING_SETTING_SERVICES_BASE;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base.empty() ? std::string() : base + route;
+}
+
 struct Addresses {
-  std::string api = COLOURING_SETTING_PROMO_API;
-  std::string images = COLOURING_SETTING_PROMO_IMAGES;
-  std::string privacy = COLOURING_SETTING_PRIVACY_URL;
-  std::string consent = COLOURING_SETTING_CONSENT_URL;
-  std::string gameplay = COLOURING_SETTING_GAMEPLAY_URL;
+  std::string api = builtAddress(COLOURING_SETTING_PROMO_API, "/index.php?r=");
+  std::string images = builtAddress(COLOURING_SETTING_PROMO_IMAGES, "/images/uploads/");
+  std::string privacy = builtAddress(COLOURING_SETTING_PRIVACY_URL, "/privacy/");
+  std::string consent = builtAddress(COLOURING_SETTING_CONSENT_URL, "/consent/");
+  std::string gameplay = builtAddress(COLOURING_SETTING_GAMEPLAY_URL, "/gameplay/");
   bool baseGiven = false;
 };
+
+// The runtime half of the switch: a grown-up's setting may turn the services off for a run.
+bool& switchedOff() {
+  static bool off = false;
+  return off;
+}
 
 Addresses& addresses() {
   static Addresses a;
@@ -80,9 +94,34 @@ bool setServicesBase(const std::string& base) {
   return true;
 }
 
-void resetServicesBase() { addresses() = Addresses(); }
+void resetServicesBase() {
+  addresses() = Addresses();
+  switchedOff() = false;
+}
 
-bool servicesConfigured() { return addresses().baseGiven || !pf::launchOptions().headless; }
+bool servicesBuiltIn() {
+  return !builtAddress(COLOURING_SETTING_PROMO_API, "/index.php?r=").empty();
+}
+
+bool servicesConfigured() {
+  // A headless run reaches only the services it was pointed at: scripts stay exact.
+  return addresses().baseGiven || (servicesBuiltIn() && !pf::launchOptions().headless);
+}
+
+bool servicesOn() { return !switchedOff() && servicesConfigured(); }
+
+void setServicesSwitchedOff(bool off) {
+  if (switchedOff() == off) return;
+  switchedOff() = off;
+  pf::devLog(std::string("[Settings] publisher services ") + (off ? "switched off" : "allowed"));
+  // Off means no request at all, whoever asks: the network itself goes off.
+  if (off)
+    pf::net::setOnline(false);
+  else if (servicesConfigured())
+    pf::net::setOnline(true);
+}
+
+bool servicesSwitchedOff() { return switchedOff(); }
 
 const std::string& setting(const std::string& name) {
   static const std::string none;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "config/BuildSettings.h"
 #include "localization/LocalizationBase.h"
 #include "platform/art/symbol_library.h"
 #include "platform/log.h"
@@ -176,7 +177,7 @@ void PrivacyBottomBar::writeInArea(pf::TextField* tf, const std::string& textArg
 void PrivacyBottomBar::hndShowPrivacy() {
   PrivacyPolicy::click();
   if (pf::DisplayObject* p = parent()) PrivacyPolicy::INS()->show(p);
-  if (!_learnMoreLink || _learnMoreLink->empty()) return;
+  if (!_learnMoreLink || _learnMoreLink->empty() || !config::servicesOn()) return;
   const std::string url = *_learnMoreLink;
   // The address comes from a server: it is only ever fetched over a secure connection.
   if (url.rfind("https://", 0) != 0 && !pf::net::secureAddress(url)) {

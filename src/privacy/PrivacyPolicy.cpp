@@ -10,6 +10,7 @@
 #include "platform/net/web.h"
 #include "platform/runtime.h"
 #include "platform/storage/files.h"
+#include "platform/storage/paths.h"
 #include "privacy/PrivacyBottomBar.h"
 
 std::shared_ptr<PrivacyPolicy> PrivacyPolicy::_INS;
@@ -87,11 +88,26 @@ void PrivacyPolicy::init() {
   if (auto* title = child<pf::TextField>("title"))
     LocalizationGAMETITLE::locTx(title, LocalizationGAMETITLE::IDS_TR_PRIVACY_POLICY, 1, "caseNo");
   if (auto* close = getChildByName("btnClose")) close->setButtonMode(true);
-  // The cached policy at once, then the fresh one when it comes.
+  // The cached policy at once, else the one the game ships; then the fresh one when it comes.
   std::optional<std::string> cached = loadString(POLICY_FILE);
-  updText(cached, false);
-  if (source_ != "offline") source_ = "cache";
+  std::optional<std::string> shipped;
+  if (!cached || countChars(*cached) < size_t(MIN_TEXT_LEN)) shipped = shippedPolicy();
+  if (shipped && countChars(*shipped) >= size_t(MIN_TEXT_LEN)) {
+    updText(shipped, true, false);
+    source_ = "shipped";
+  } else {
+    updText(cached, false);
+    if (source_ != "offline") source_ = "cache";
+  }
   getTextFromHtml();
+}
+
+std::optional<std::string> PrivacyPolicy::shippedPolicy() {
+  std::filesystem::path file = pf::assetsDirectory() / SHIPPED_POLICY;
+  pf::ReadResult r = pf::readFile(file, 1 << 20);
+  if (r.status == pf::ReadStatus::Ok) return r.bytes;
+  pf::devLog("[PrivacyPolicy] the shipped policy " + file.string() + " cannot be read");
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------- files
@@ -129,6 +145,7 @@ bool PrivacyPolicy::agreed() {
 // ---------------------------------------------------------------- the policy text
 
 void PrivacyPolicy::getTextFromHtml() {
+  if (!config::servicesOn()) return;  // the shipped policy is all there is
   const std::string url = config::privacyPolicyUrl();
   std::weak_ptr<pf::DisplayObject> self = weak_from_this();
   pf::net::get(url, [self, url](const pf::net::Response& r) {
@@ -163,7 +180,7 @@ void PrivacyPolicy::showOffline(bool on) {
   if (auto* knob = getChildByName("btnScroll")) knob->setVisible(!on);
 }
 
-void PrivacyPolicy::updText(const std::optional<std::string>& text, bool clean) {
+void PrivacyPolicy::updText(const std::optional<std::string>& text, bool clean, bool keep) {
   pf::TextField* tf = field();
   if (!tf) return;
   if (!text || countChars(*text) < size_t(MIN_TEXT_LEN)) {
@@ -192,7 +209,7 @@ void PrivacyPolicy::updText(const std::optional<std::string>& text, bool clean) 
   tf->setHtmlText(html);
   shownOffline_.clear();
   showOffline(false);
-  saveString(POLICY_FILE, tf->htmlText());
+  if (keep) saveString(POLICY_FILE, tf->htmlText());
   tf->setHeight(tf->textHeight() + 100);
   _txtYm = int(400 - tf->height());
   source_ = "text";
@@ -213,7 +230,9 @@ void PrivacyPolicy::placeKnob() {
 void PrivacyPolicy::ef() {
   pf::TextField* tf = field();
   if (!tf) return;
-  if (!shownOffline_.empty() && tf->text() == shownOffline_ && _callCount < CALL_TRY_MAX) {
+  // Retries while the offline message or only the shipped policy shows, services allowing.
+  bool wanting = (!shownOffline_.empty() && tf->text() == shownOffline_) || source_ == "shipped";
+  if (wanting && config::servicesOn() && _callCount < CALL_TRY_MAX) {
     if (--_callDelay <= 0) {
       _callDelay = CALL_TRY_EVERY_SEC;
       ++_callCount;
@@ -277,6 +296,8 @@ void PrivacyPolicy::EUzone(pf::DisplayObject* root, int barHeight) {
   _root = root ? root->weak_from_this() : std::weak_ptr<pf::DisplayObject>();
   show_EUbar = true;
   if (barHeight != 0) _barHeight = barHeight;
+  // Without services nothing is sent anywhere: there is nothing to consent to.
+  if (!config::servicesOn()) return;
   const std::string url = config::consentZoneUrl();
   std::weak_ptr<pf::DisplayObject> self = weak_from_this();
   pf::net::get(url, [self, url](const pf::net::Response& r) {

@@ -1,7 +1,8 @@
-// The privacy policy screen and the keeper of the consent state. It fetches the policy page
-// from the publisher's site, cuts it down to its body, shows it as scrollable rich text with
-// bold orange links and caches it for offline reading; while neither cache nor network gives a
-// policy it shows an offline message and retries a few times. It also owns the consent bar:
+// The privacy policy screen and the keeper of the consent state. It shows the cached policy,
+// else the one the game ships, as scrollable rich text with bold orange links; with publisher
+// services it fetches the policy page, cuts it down to its body and caches it for offline
+// reading, and while neither gives a policy it shows an offline message and retries a few
+// times. It also owns the consent bar:
 // the consent-zone check shows it when the publisher's service asks for it, and the bar's
 // button records the agreement.
 #pragma once
@@ -28,6 +29,9 @@ class PrivacyPolicy : public pf::MovieClip {
   static constexpr int MIN_TEXT_LEN = 3000;
   static constexpr const char* POLICY_FILE = "privacypolicy.ptx";
   static constexpr const char* AGREE_FILE = "agree.ptx";
+  // The policy that ships with the game, under the assets folder (the same page the local
+  // publisher services serve).
+  static constexpr const char* SHIPPED_POLICY = "privacy/policy.html";
 
   // The one screen, made on first access (which starts the fetch).
   static PrivacyPolicy* INS();
@@ -55,9 +59,12 @@ class PrivacyPolicy : public pf::MovieClip {
   void hideBar();
   void saveAgree();
 
-  // The text step: shows a policy (cleaned to its body when `clean`), or the offline message
-  // when there is none or it is too short to be one.
-  void updText(const std::optional<std::string>& text, bool clean);
+  // The text step: shows a policy (cleaned to its body when `clean`, cached for offline
+  // reading when `keep`), or the offline message when there is none or it is too short to be
+  // one.
+  void updText(const std::optional<std::string>& text, bool clean, bool keep = true);
+  // The shipped policy's bytes; none (logged) when the file cannot be read.
+  static std::optional<std::string> shippedPolicy();
   // The page's body as the screen keeps it: spaces, tabs and line breaks thinned out (500
   // passes, each on the first occurrence), then from "<body>" to "</body>" inclusive.
   static std::string cleanHtml(std::string text);
@@ -69,7 +76,7 @@ class PrivacyPolicy : public pf::MovieClip {
 
   // --- state for the driver and tests
   bool shown() const { return parent() != nullptr; }
-  // Where the text on screen came from: "network", "cache" or "offline".
+  // Where the text on screen came from: "network", "cache", "shipped" or "offline".
   const std::string& source() const { return source_; }
   int retries() const { return _callCount; }
   int callDelay() const { return _callDelay; }

@@ -190,6 +190,8 @@ TEST_F(Slots, OpenGoesOnColouringWithTheSlotsColoursAndStoringAgainKeepsOneSlot)
 TEST_F(Slots, TheCaptureLeavesOutTheButtonsAndTheSoundButton) {
   fill(1);
   run("tap showBtn\ntick 1\n");
+  // As with a more-games list in hand (without services the button stays hidden).
+  main().getChildByName("moreBtn")->setVisible(true);
   pf::BitmapDataPtr shot = captureShowScreen(main());
   ASSERT_EQ(shot->width(), 1024);
   ASSERT_EQ(shot->height(), 768);

@@ -14,7 +14,7 @@ p="$tmp/usr"
 for f in bin/colouring share/colouring/screens/main.svg share/colouring/sounds/ClickSound.ogg \
          share/applications/colouring.desktop share/metainfo/com.lumiroute.colouring.metainfo.xml \
          share/icons/hicolor/scalable/apps/colouring.svg share/man/man6/colouring.6.gz \
-         share/doc/colouring/copyright; do
+         share/doc/colouring/copyright share/doc/colouring/driver.md.gz; do
   [ -f "$p/$f" ] || fail "not installed: $f"
 done
 [ -x "$p/bin/colouring" ] || fail "bin/colouring is not executable"
@@ -27,6 +27,8 @@ appstreamcli validate --no-net "$p/share/metainfo/com.lumiroute.colouring.metain
 grep -qx 'Categories=Game;KidsGame;' "$p/share/applications/colouring.desktop" || fail "categories"
 grep -qx 'StartupWMClass=colouring' "$p/share/applications/colouring.desktop" || fail "WM class"
 grep -qx 'Name\[de\]=Malbuch' "$p/share/applications/colouring.desktop" || fail "German name"
+grep -q "nlohmann" "$p/share/doc/colouring/copyright" || fail "the copyright file does not name nlohmann/json"
+[ -f "$p/share/colouring/privacy/policy.html" ] || fail "the privacy policy is not shipped"
 
 for size in 48 64 128 256; do
   png="$p/share/icons/hicolor/${size}x${size}/apps/colouring.png"

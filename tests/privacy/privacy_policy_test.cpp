@@ -2,6 +2,8 @@
 // offline retries on the virtual clock and the drag with its knob.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/services_driver.h"
 #include "config/BuildSettings.h"
 #include "platform/art/symbol_library.h"
@@ -145,6 +147,12 @@ TEST_F(Policy, OnlyARealPageReachesTheText) {
 }
 
 TEST_F(Policy, OfflineRetriesEvery240TicksFiveTimesAtMost) {
+  // Nothing to show at all: no cache, no network and no shipped policy either.
+  std::filesystem::create_directories(dir / "no-assets");
+  ::setenv("COLOURING_ASSETS", (dir / "no-assets").c_str(), 1);
+  struct Unset {
+    ~Unset() { ::unsetenv("COLOURING_ASSETS"); }
+  } unset;
   pf::net::setOnline(false);
   PrivacyPolicy* p = PrivacyPolicy::INS();
   EXPECT_EQ(p->source(), "offline");
@@ -172,6 +180,32 @@ TEST_F(Policy, OfflineRetriesEvery240TicksFiveTimesAtMost) {
   EXPECT_NE(p->field()->defaultTextFormat().size, 35) << "the policy is read at its own size";
   rt->runFrames(240 * 2);
   EXPECT_EQ(p->retries(), 1) << "no retry while a policy shows";
+}
+
+TEST_F(Policy, TheShippedPolicyShowsUntilTheNetworkBringsOneAndIsNeverCached) {
+  pf::net::setOnline(false);
+  PrivacyPolicy* p = PrivacyPolicy::INS();
+  settle();
+  EXPECT_EQ(p->source(), "shipped");
+  EXPECT_NE(p->field()->text().find("Hello, grown-ups!"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(cacheFile())) << "only a fetched policy is kept";
+  pf::net::setOnline(true);
+  rt->runFrames(240);
+  settle();
+  EXPECT_EQ(p->retries(), 1);
+  EXPECT_EQ(p->source(), "network");
+  EXPECT_TRUE(std::filesystem::exists(cacheFile()));
+
+  // Without services the shipped policy is all there is: no fetch and no retry.
+  PrivacyPolicy::release();
+  std::filesystem::remove(cacheFile());
+  config::resetServicesBase();
+  if (config::servicesOn()) return;  // a build with a base of its own
+  p = PrivacyPolicy::INS();
+  rt->runFrames(240 * 3);
+  EXPECT_EQ(pf::net::inFlight(), 0u);
+  EXPECT_EQ(p->source(), "shipped");
+  EXPECT_EQ(p->retries(), 0);
 }
 
 TEST_F(Policy, DragStopsAtBothLimitsAndTheKnobFollows) {

@@ -11,6 +11,7 @@
 #include "canvas/PublicData.h"
 #include "com/lumiroute/GameInfo.h"
 #include "com/lumiroute/LumiRoute.h"
+#include "config/BuildSettings.h"
 #include "platform/backend/launch.h"
 #include "platform/device/print.h"
 #include "platform/device/save_file.h"
@@ -32,6 +33,7 @@ class Corner : public GameTest {
  protected:
   void TearDown() override {
     // The switches of the platform are process-wide: the next test starts as a fresh run.
+    config::setServicesSwitchedOff(false);
     pf::net::setOnline(true);
     pf::net::setOutsideLinks(true);
     pf::net::clearOpenedAddresses();

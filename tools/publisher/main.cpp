@@ -309,7 +309,8 @@ class Publisher {
   }
 
   void privacyPage(httplib::Response& res) {
-    std::ifstream in(std::string(PUBLISHER_CONTENT_DIR) + "/privacy.html", std::ios::binary);
+    // The policy the game ships: the page and the copy inside the game never differ.
+    std::ifstream in(PUBLISHER_POLICY_FILE, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     if (!in) {

@@ -13,6 +13,7 @@
 #include "com/lumiroute/localization/LocLUMIROUTE.h"
 #include "com/lumiroute/utils/Data.h"
 #include "com/lumiroute/utils/Path.h"
+#include "config/BuildSettings.h"
 #include "platform/art/symbol_library.h"
 #include "platform/display/clip.h"
 #include "platform/display/graphics.h"
@@ -144,6 +145,7 @@ void noteRequest(pf::net::RequestId id) {
 // Sends a GET whose answer, when usable (transport fine, status 2xx), goes to `done`; a failed
 // request goes to the log and is dropped.
 void send(const std::string& url, std::function<void(const std::string&)> done) {
+  if (!config::servicesOn()) return;
   uint64_t gen = S().generation;
   std::string route = routeOf(url);
   auto id = pf::net::get(url, [gen, route, done = std::move(done)](const pf::net::Response& r) {
@@ -384,7 +386,7 @@ void buildThreeThumbs() {
     return;
   }
   auto back = std::make_shared<pf::Sprite>();
-  back->setName("lumirouteBanner");
+  back->setName(LumiRoute::BANNER_NAME);
   back->setPosition(param("x"), param("y"));
   if (auto bg = type == "horizontal" ? S().bgH : S().bgV) back->addChild(bg);
   auto cont = makeContainer();
@@ -464,7 +466,7 @@ void buildCarousel() {
   auto root = S().root.lock();
   if (!root) return;
   auto back = std::make_shared<pf::Sprite>();
-  back->setName("lumirouteBanner");
+  back->setName(LumiRoute::BANNER_NAME);
   back->setPosition(param("x"), param("y"));
   auto cont = makeContainer();
   back->addChild(cont);
@@ -559,6 +561,12 @@ void LumiRoute::init(const std::string& key, int bannerVersionA, int bannerAlign
     log("already initiated");
     return;
   }
+  // Without publisher services the client stays asleep: no request, no folder, no file, no
+  // banner and no more-games list (whatever an earlier build cached).
+  if (!config::servicesOn()) {
+    log("no publisher services in this run: the promotion client stays off");
+    return;
+  }
   log(std::string("init [") + VERSION + "]");
   inited = true;
   State& s = S();
@@ -641,10 +649,10 @@ void LumiRoute::registrationAnswer(const std::string& text) {
   const json& more = rec["moreapps"];
   if (S().moreGames) S().moreGames->newGamesListFromServer(more);
   if (more["total"].get<double>() <= 0) {
-    moreGamesEnable = false;
+    setMoreGamesEnable(false);
     if (S().moreGames) S().moreGames->hide();
   } else {
-    moreGamesEnable = true;
+    setMoreGamesEnable(true);
     moreGamesAppList = buildMoreGamesAppList(more);
   }
   if (auto v = lumi::toInt32(rec.value("banner_version", json())); v != 0) bannerVersion = v;
@@ -673,8 +681,16 @@ void LumiRoute::campaignAnswer(const std::string& text) {
   setPending(rec);
 }
 
+void LumiRoute::setMoreGamesEnable(bool on) {
+  if (moreGamesEnable == on) return;
+  moreGamesEnable = on;
+  DISPACHER.dispatchEvent(pf::Event(MORE_GAMES_CHANGED));
+}
+
+bool LumiRoute::hasMoreGames() { return inited && moreGamesEnable && config::servicesOn(); }
+
 void LumiRoute::showMoreGamesApp(pf::DisplayObject* clip) {
-  if (!inited) return;
+  if (!inited || !config::servicesOn()) return;
   listRequestStep();
   if (!moreGamesEnable) return;
   S().moreGames->show(clip);
@@ -695,6 +711,7 @@ void LumiRoute::show(const std::string& type, double x, double y, double width, 
                      pf::DisplayObjectContainer* _this, double container_x, double container_y,
                      double container_width, double container_height, double thumb_size) {
   if (S().back) hide();
+  if (!inited || !config::servicesOn()) return;
   S().root.reset();
   if (_this)
     S().root = std::static_pointer_cast<pf::DisplayObjectContainer>(_this->shared_from_this());
@@ -751,7 +768,8 @@ void LumiRoute::iconLoadedUpdBanner(Frame1*) {
 }
 
 void LumiRoute::bannerThumbClicked(Frame1& thumb) {
-  if (!pf::net::outsideLinks()) return;
+  // With links out of the game switched off a banner leads nowhere: no trip, no report.
+  if (!config::servicesOn() || !pf::net::outsideLinks()) return;
   DISPACHER.dispatchEvent(pf::Event(BANNER_CLICKED));
   uint64_t gen = S().generation;
   std::string route = "sendData/click";

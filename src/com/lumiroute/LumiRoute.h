@@ -35,7 +35,11 @@ class LumiRoute {
   static constexpr const char* MOREAPPS_DISMISSED = "moreAppsDismissed";
   static constexpr const char* BANNER_CLICKED = "bannerClicked";
   static constexpr const char* EXTERNAL_LOG = "externalLog";
+  // Whether a more-games list can be shown changed (hasMoreGames): buttons show or hide.
+  static constexpr const char* MORE_GAMES_CHANGED = "moreGamesChanged";
   static constexpr const char* VERSION = "v1.03";
+  // The name of a built banner's holder, a child of the container handed to show().
+  static constexpr const char* BANNER_NAME = "lumirouteBanner";
 
   // The client's event source; the shell listens to the first three events at priority 10.
   static pf::EventDispatcher DISPACHER;
@@ -45,6 +49,11 @@ class LumiRoute {
   // Asks for the list when its guard is open, then shows the more-games screen on the clip's
   // stage and reports the impression, when a list may be shown.
   static void showMoreGamesApp(pf::DisplayObject* clip);
+  // Whether a more-games list can be shown now (services on, a list in hand): more-games
+  // buttons show only while it is true.
+  static bool hasMoreGames();
+  // Sets moreGamesEnable; a change raises MORE_GAMES_CHANGED.
+  static void setMoreGamesEnable(bool on);
   // Builds a promotion banner inside `_this` 100 ms from now (taking any built one down at
   // once) and asks for the next campaign set. `type` is "horizontal" or "vertical".
   static void show(const std::string& type, double x, double y, double width, double height,

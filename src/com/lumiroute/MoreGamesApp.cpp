@@ -49,6 +49,8 @@ std::vector<std::string> splitComma(const std::string& text) {
 MoreGamesApp::MoreGamesApp(std::string key, ClickFn click)
     : _key(std::move(key)), _click(std::move(click)), _alive(std::make_shared<bool>(true)) {
   _view = std::make_unique<View>(this, _click);
+  // Earlier versions kept the cache in the documents folder: moved once.
+  pf::adoptLegacyFolder(pf::Place::Documents, DIRECTORY);
   _externalWrite = pf::writeFileAtomic(
       pf::placePath(pf::Place::Documents, std::filesystem::path(DIRECTORY) / "support.tss"), "",
       kLog);
@@ -117,7 +119,7 @@ void MoreGamesApp::restoreCache() {
     else
       queueDownload(gi);
   }
-  LumiRoute::moreGamesEnable = !_viewList.empty();
+  LumiRoute::setMoreGamesEnable(!_viewList.empty());
   _view->redraw(_viewList);
 }
 

@@ -28,6 +28,9 @@ bool StorageInstalledGames::isGameKey(const std::string& s) {
 }
 
 StorageInstalledGames::StorageInstalledGames(const std::string& key) {
+  // Earlier versions kept the shared copies in the home and documents folders: moved once.
+  pf::adoptLegacyFolder(pf::Place::Documents, DIRECTORY);
+  pf::adoptLegacyFolder(pf::Place::Home, DIRECTORY);
   // Probe the shared places: can this game write the documents folder?
   _externalWrite = pf::writeFileAtomic(
       pf::placePath(pf::Place::Documents, std::filesystem::path(DIRECTORY) / "support.tss"), "",

@@ -29,18 +29,21 @@ std::string usageText(const std::string& gameFlagsHelp) {
          "       colouring --version | --help\n"
          "\n"
          "  --headless     run without a window on a virtual clock (needs --script)\n"
-         "  --script FILE  the script to run headless (see docs/driver.md)\n"
+         "  --script FILE  the script to run headless (its language: see colouring(6))\n"
          "  --demo FILE    play a script in the window in real time, then go on playing\n"
          "  --out DIR      where screenshots and dumps go (default: the current folder)\n"
          "  --size WxH     window size in pixels (default: 4:3, up to 1024x768, fitting the\n"
          "                 screen; 1024x768 headless)\n"
          "  --data DIR     keep every stored file under DIR instead of the usual places\n"
          "  --services BASE  every publisher address under BASE (https, or http to a loopback\n"
-         "                 host; default: $COLOURING_SERVICES, else the build's settings).\n"
-         "                 A headless run without it has its network off\n"
+         "                 host; default: $COLOURING_SERVICES, else the build's own base;\n"
+         "                 a build without one makes no request of any kind). A headless\n"
+         "                 run without it has its network off\n"
          "  --ads MODE     the stand-in advert services: on, nofill or off (default off)\n"
          "  --version      print the version and exit\n" +
-         gameFlagsHelp;
+         gameFlagsHelp +
+         "\n"
+         "Where the game keeps its files, and the script language: man 6 colouring.\n";
 }
 
 #ifndef COLOURING_VERSION
@@ -214,6 +217,8 @@ int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& wi
   registerDesktopExtensions(hooks.publisherKey);
   registerDesktopAdServices(parseAdsMode(o.ads).value_or(AdsMode::Off));
   if (run.headless) return runHeadless(run, hooks);
+  // A build without services makes no request of any kind: the network itself stays off.
+  if (hooks.servicesOn && !hooks.servicesOn()) net::setOnline(false);
   net::setLaunchOutsidePrograms(true);
   return window(run, hooks);
 }

@@ -31,6 +31,9 @@ struct GameHooks {
   // Points the game's publisher addresses at one base (--services / COLOURING_SERVICES);
   // false refuses the base (not https, nor http to a loopback host).
   std::function<bool(const std::string& base)> useServices;
+  // Whether this run may reach the publisher's services at all (after useServices); the
+  // window's network stays off while it answers false. Unset: the network is on.
+  std::function<bool()> servicesOn;
   // The publisher's key of the device identity (the game's build setting).
   std::string publisherKey;
   // The game's own switches without a value ("--no-print"), and a line of help for them.

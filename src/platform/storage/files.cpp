@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include "platform/log.h"
@@ -89,11 +90,70 @@ std::filesystem::path placeDir(Place place) {
     case Place::App:
       return privateStorageDir();
     case Place::Documents:
-      return root ? *root / "Documents" : documentsDir();
+      return root ? *root / "Documents" : storageRoot() / kSharedFolderName;
     case Place::Home:
-      return root ? *root / "home" : homeDir();
+      return root ? *root / "home" : storageRoot() / kSharedFolderName;
   }
   return privateStorageDir();
+}
+
+std::vector<std::filesystem::path> legacyPlaceDirs(Place place) {
+  if (storageRootOverride()) return {};
+  switch (place) {
+    case Place::Documents:
+      return {documentsDir()};
+    case Place::Home:
+      return {homeDir()};
+    case Place::App:
+      break;
+  }
+  return {};
+}
+
+int adoptLegacyFolder(Place place, const std::filesystem::path& relative) {
+  namespace fs = std::filesystem;
+  fs::path target = placePath(place, relative);
+  if (target.empty()) return 0;
+  static std::set<std::string> done;
+  int moved = 0;
+  for (const fs::path& legacy : legacyPlaceDirs(place)) {
+    fs::path old = legacy / relative;
+    if (!done.insert(old.string()).second) continue;
+    std::error_code ec;
+    if (!fs::is_directory(old, ec) || fs::equivalent(old, target, ec)) continue;
+    fs::create_directories(target, ec);
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(old, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec)) files.push_back(it->path());
+    int failed = 0;
+    for (const fs::path& f : files) {
+      fs::path to = target / fs::relative(f, old, ec);
+      std::error_code e2;
+      if (fs::exists(to, e2)) continue;  // the new place's own file wins
+      fs::create_directories(to.parent_path(), e2);
+      fs::rename(f, to, e2);
+      if (e2) {  // another file system: copy, then remove
+        e2.clear();
+        fs::copy_file(f, to, e2);
+        if (!e2) fs::remove(f, e2);
+      }
+      if (!e2)
+        ++moved;
+      else
+        ++failed;
+    }
+    if (failed) {
+      devLog("[Storage] " + std::to_string(failed) + " file(s) of " + old.string() +
+             " could not be moved; the old folder stays");
+      continue;
+    }
+    // What is left (files the new place already had, empty folders) goes with the old folder.
+    std::error_code e3;
+    fs::remove_all(old, e3);
+    devLog("[Storage] moved " + std::to_string(moved) + " file(s) from " + old.string() + " to " +
+           target.string());
+  }
+  return moved;
 }
 
 std::filesystem::path placePath(Place place, const std::filesystem::path& relative) {

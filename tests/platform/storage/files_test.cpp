@@ -49,22 +49,65 @@ TEST_F(Files, PathsThatLeaveTheirPlaceAreRefused) {
   EXPECT_FALSE(pf::placePath(pf::Place::App, "a/b..c/d").empty()) << "dots inside a name are fine";
 }
 
-TEST(FilesXdg, DocumentsFollowTheUserDirsFile) {
+TEST(FilesXdg, SharedPlacesLiveUnderTheDataHomeAndTheOldDocumentsFollowTheUserDirsFile) {
   pf::testing::TempDir home;
   std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  std::string keptData = oldData ? oldData : "";
   setenv("HOME", home.path().c_str(), 1);
   unsetenv("XDG_DOCUMENTS_DIR");
   unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(pf::placeDir(pf::Place::Documents), home.path() / "Documents");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(pf::placeDir(pf::Place::App), home.path() / ".local/share/colouring");
+  EXPECT_EQ(pf::placeDir(pf::Place::Documents), home.path() / ".local/share/lumiroute");
+  EXPECT_EQ(pf::placeDir(pf::Place::Home), home.path() / ".local/share/lumiroute");
+  setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+  EXPECT_EQ(pf::placeDir(pf::Place::Documents), home.path() / "data/lumiroute");
+  // Where earlier versions wrote: the documents folder as xdg-user-dir finds it, and home.
+  using Dirs = std::vector<std::filesystem::path>;
+  EXPECT_EQ(pf::legacyPlaceDirs(pf::Place::Documents), Dirs{home.path() / "Documents"});
   writeRaw(home / ".config/user-dirs.dirs",
            "# written by xdg-user-dirs-update\n"
            "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
            "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-  EXPECT_EQ(pf::placeDir(pf::Place::Documents), home.path() / "Dokumente");
-  EXPECT_EQ(pf::placeDir(pf::Place::Home), home.path());
+  EXPECT_EQ(pf::legacyPlaceDirs(pf::Place::Documents), Dirs{home.path() / "Dokumente"});
+  EXPECT_EQ(pf::legacyPlaceDirs(pf::Place::Home), Dirs{home.path()});
+  EXPECT_TRUE(pf::legacyPlaceDirs(pf::Place::App).empty());
   setenv("XDG_DOCUMENTS_DIR", "/srv/docs", 1);
-  EXPECT_EQ(pf::placeDir(pf::Place::Documents), std::filesystem::path("/srv/docs"));
+  EXPECT_EQ(pf::legacyPlaceDirs(pf::Place::Documents), Dirs{std::filesystem::path("/srv/docs")});
   unsetenv("XDG_DOCUMENTS_DIR");
+  if (oldData)
+    setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  setenv("HOME", oldHome.c_str(), 1);
+}
+
+TEST(FilesXdg, WhatAnOldVersionLeftIsMovedOnceAndTheNewPlacesOwnFilesWin) {
+  pf::testing::TempDir home;
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  std::string keptData = oldData ? oldData : "";
+  setenv("HOME", home.path().c_str(), 1);
+  unsetenv("XDG_DOCUMENTS_DIR");
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
+  writeRaw(home / "Documents/oldCache/a/info.txt", "old a");
+  writeRaw(home / "Documents/oldCache/list.txt", "old list");
+  writeRaw(home / "data/lumiroute/oldCache/list.txt", "new list");
+  EXPECT_EQ(pf::adoptLegacyFolder(pf::Place::Documents, "oldCache"), 1);
+  EXPECT_EQ(bytesOf(home / "data/lumiroute/oldCache/a/info.txt"), "old a");
+  EXPECT_EQ(bytesOf(home / "data/lumiroute/oldCache/list.txt"), "new list");
+  EXPECT_FALSE(std::filesystem::exists(home / "Documents/oldCache")) << "the old folder is gone";
+  // Once per run: a folder that turns up again later is left for the next run.
+  writeRaw(home / "Documents/oldCache/b.txt", "b");
+  EXPECT_EQ(pf::adoptLegacyFolder(pf::Place::Documents, "oldCache"), 0);
+  EXPECT_EQ(pf::adoptLegacyFolder(pf::Place::Home, "nothingThere"), 0);
+  EXPECT_FALSE(std::filesystem::exists(home / "data/lumiroute/nothingThere"));
+  if (oldData)
+    setenv("XDG_DATA_HOME", keptData.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
   setenv("HOME", oldHome.c_str(), 1);
 }
 
