@@ -12,6 +12,8 @@ namespace settings {
 
 namespace {
 
+constexpr double kHoldScale = 1.25;
+
 void click() {
   if (cornerHooks().click) cornerHooks().click();
 }
@@ -59,20 +61,33 @@ CornerHooks& cornerHooks() {
 
 void GrownUpsGate::armButton(pf::DisplayObject& button, std::function<void()> passed) {
   // The hold is timed on the game's clock; letting go or sliding off before it ends is no
-  // press at all.
+  // press at all. While it is held the gear grows a little, so a grown-up sees it counts.
   auto pending = std::make_shared<pf::TimeoutId>(0);
-  auto cancel = [pending] {
+  std::weak_ptr<pf::DisplayObject> weak = button.weak_from_this();
+  auto settle = [weak] {
+    if (auto b = weak.lock()) {
+      pf::Tween::killTweensOf(b.get());
+      b->setScale(1);
+    }
+  };
+  auto cancel = [pending, settle] {
     if (*pending) pf::clearTimeout(*pending);
     *pending = 0;
+    settle();
   };
   button.setButtonMode(true);
   if (auto* c = dynamic_cast<pf::DisplayObjectContainer*>(&button)) c->setMouseChildren(false);
-  std::weak_ptr<pf::DisplayObject> weak = button.weak_from_this();
-  button.on(pf::ev::MOUSE_DOWN, "grownUps", [pending, cancel, weak, passed](pf::Event&) {
+  button.on(pf::ev::MOUSE_DOWN, "grownUps", [pending, cancel, settle, weak, passed](pf::Event&) {
     cancel();
+    if (auto b = weak.lock()) {
+      pf::TweenVars grow;
+      grow.scaleX = grow.scaleY = kHoldScale;
+      pf::Tween::to(b.get(), HOLD_MS / 1000, grow);
+    }
     *pending = pf::setTimeout(
-        [pending, weak, passed] {
+        [pending, settle, weak, passed] {
           *pending = 0;
+          settle();
           auto b = weak.lock();
           pf::Stage* st = b ? b->stage() : nullptr;
           if (!st || !b->visible()) return;

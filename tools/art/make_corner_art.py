@@ -139,8 +139,8 @@ def corner():
         field("title", "corner-title", 300, 58, 424, 56, 36, "For grown-ups", anchor="middle",
               bold=True, baseline=100),
     ]
-    top = 138
-    step = 70
+    top = 130
+    step = 66
     for i, (name, text) in enumerate(ROWS):
         y = top + i * step
         out += [
@@ -155,9 +155,9 @@ def corner():
             '</g>',
         ]
     out += [
-        field("lockNote", "corner-lockNote", 150, 632, 724, 30, 18,
+        field("lockNote", "corner-lockNote", 150, 598, 724, 30, 18,
               "Locked by the computer's administrator", anchor="middle"),
-        button("corner-okBtn", "okBtn", 220, 64, GREEN_TOP, GREEN, 32, "OK", (512, 690)),
+        button("corner-okBtn", "okBtn", 220, 64, GREEN_TOP, GREEN, 32, "OK", (512, 672)),
         '</g>',
         '</g>',
     ]
