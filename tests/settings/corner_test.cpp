@@ -184,14 +184,26 @@ TEST_F(Corner, LinksOffHideTheButtonsThatLeadOutAndOpenNothing) {
   EXPECT_EQ(pf::net::inFlight(), 0u) << "no click report either";
 }
 
-TEST_F(Corner, NoQuitHidesTheExitDialogsYes) {
+TEST_F(Corner, NoQuitHidesTheExitDialogsYesAndCentresNo) {
+  const std::string yes = "exitDialog.leave_ui.leaveui_yes", no = "exitDialog.leave_ui.leaveui_no";
+  auto centre = [&](const std::string& path) {
+    json b = dump({path})["objects"][path]["bounds"];
+    return b["x"].get<double>() + b["w"].get<double>() / 2;
+  };
   run(kStart + std::string("key back\ntick 1\n"));
-  EXPECT_TRUE(visible("exitDialog.leave_ui.leaveui_yes"));
-  run("tap exitDialog.leave_ui.leaveui_no\ntick 1\n");
+  EXPECT_TRUE(visible(yes));
+  double middle = (centre(yes) + centre(no)) / 2, beside = centre(no);
+  run("tap " + no + "\ntick 1\n");
   startWith({"--no-quit"});
   run("key back\ntick 1\n");
-  EXPECT_FALSE(visible("exitDialog.leave_ui.leaveui_yes"));
-  EXPECT_TRUE(visible("exitDialog.leave_ui.leaveui_no"));
+  EXPECT_FALSE(visible(yes));
+  EXPECT_TRUE(visible(no));
+  EXPECT_NEAR(centre(no), middle, 0.5);
+  run("tap " + no + "\ntick 1\n");
+  startWith({});
+  run("key back\ntick 1\n");
+  EXPECT_TRUE(visible(yes));
+  EXPECT_NEAR(centre(no), beside, 0.5);
 }
 
 TEST_F(Corner, KeptSlotsComeBackInTheNextRunAndGoWhenTheSettingIsOff) {
