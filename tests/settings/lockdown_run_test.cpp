@@ -154,30 +154,29 @@ TEST(KeptSlots, AKillDuringTheWriteLeavesTheSlotWhole) {
   const std::string a = slotstore::encode(record(3, 0x336699)),
                     b = slotstore::encode(record(7, 0xCC3311));
   ASSERT_GT(a.size(), 100000u);
+  // The slot as a last run left it; the child overwrites it again and again until it is
+  // killed, whenever that falls: the slot read back is always one of the two, whole.
+  ASSERT_TRUE(pf::writeFileAtomic(slotstore::slotFile(0), a));
   std::mt19937 rng(42);
-  int whole = 0;
   for (int round = 0; round < 12; ++round) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      // The child writes the two versions of the slot one after the other until it is killed.
-      for (unsigned i = 0;; ++i) pf::writeFileAtomic(slotstore::slotFile(0), i % 2 ? b : a);
+      for (unsigned i = 0;; ++i) pf::writeFileAtomic(slotstore::slotFile(0), i % 2 ? a : b);
     }
-    ::usleep(useconds_t(2000 + rng() % 20000));
+    ::usleep(useconds_t(1000 + rng() % 20000));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
     pf::clearLog();
     std::shared_ptr<SlotRecord> back = slotstore::read(0);
+    ASSERT_NE(back, nullptr) << "round " << round;
     EXPECT_FALSE(pf::logContains("[Slots]")) << "round " << round;
-    if (!back) continue;  // killed before the first write was complete
-    ++whole;
     ASSERT_TRUE(back->curDrawId == 3 || back->curDrawId == 7);
     EXPECT_EQ(back->btData->getPixel32(1, 1) & 0xFFFFFF,
               back->curDrawId == 3 ? 0x336699u : 0xCC3311u);
   }
-  EXPECT_GT(whole, 0);
   pf::setStorageRoot({});
 }
 
