@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ScreenNote.h"
 #include "app/SlotStore.h"
 #include "app/SoundManager.h"
 #include "canvas/PublicData.h"
@@ -26,10 +27,6 @@ namespace {
 
 using settings::GameSettings;
 using settings::Key;
-
-constexpr const char* kNoteName = "grownUpsNote";
-constexpr double kNoteMs = 2200;
-constexpr double kNoteFadeSeconds = 0.4;
 
 bool on(Key k) { return GameSettings::instance().get(k); }
 
@@ -122,29 +119,10 @@ void slotStored(int i) {
     slotstore::write(i, *PublicData::drawRecordArr[size_t(i)]);
 }
 
-void showNote(pf::MovieClip& root, const std::string& key) {
-  pf::Stage* st = root.stage();
-  if (!st) return;
-  if (auto* old = st->getChildByName(kNoteName)) {
-    pf::Tween::killTweensOf(old);
-    st->removeChild(old);
-  }
-  auto note = pf::SymbolLibrary::instance().createClip("GrownUpsNote");
-  if (!note) return;
-  note->setName(kNoteName);
-  note->setMouseEnabled(false);
-  note->setMouseChildren(false);
-  note->setPosition(st->stageWidth() / 2.0, 120);
-  LocalizationGAMETITLE::locTx(note->child<pf::TextField>("txt"), key, 1, "caseNo");
-  st->addChild(note);
-  pf::TweenVars fade;
-  fade.alpha = 0;
-  fade.delaySec = kNoteMs / 1000;
-  pf::MovieClip* raw = note.get();
-  fade.onComplete = [raw] {
-    if (auto* parent = raw->parent()) parent->removeChild(raw);
-  };
-  pf::Tween::to(raw, kNoteFadeSeconds, fade);
+void showNote(pf::MovieClip& root, const std::string& key, const std::string& fallback) {
+  // The same note as printing's own ("Printing…", "No printer found").
+  if (pf::Stage* st = root.stage())
+    ScreenNote::show(*st, LocalizationGAMETITLE::txtOr(key, fallback));
 }
 
 bool printAllowed() { return on(Key::Print); }
@@ -168,9 +146,8 @@ void addDumpState(nlohmann::json& dump) {
     dump["gate"] = {{"open", false}};
   }
   dump["corner"] = {{"open", st && settings::GrownUpsCorner::existing(*st) != nullptr}};
-  pf::DisplayObject* note = st ? st->getChildByName(kNoteName) : nullptr;
-  auto* noteText = note ? pf::findAs<pf::TextField>(note, "txt") : nullptr;
-  dump["note"] = noteText ? json(noteText->text()) : json(nullptr);
+  ScreenNote* note = st ? ScreenNote::on(*st) : nullptr;
+  dump["note"] = note ? json(note->text()) : json(nullptr);
   dump["fullScreenRequested"] = pf::DeviceScreen::fullScreenRequested();
 }
 

@@ -23,8 +23,8 @@ void wireStartScreen(pf::MovieClip& root);
 void restoreSlots();
 // Slot `i` was just stored or overwritten: kept for the next start when the setting is on.
 void slotStored(int i);
-// A short note on the stage (the text of `key`) that fades after a moment.
-void showNote(pf::MovieClip& root, const std::string& key);
+// The screen's short note (ScreenNote) with the text of `key` (`fallback` without a catalogue).
+void showNote(pf::MovieClip& root, const std::string& key, const std::string& fallback);
 
 bool printAllowed();
 bool cameraAllowed();

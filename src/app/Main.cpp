@@ -519,12 +519,13 @@ void Main::showScreen() {
   wireButton("printBtn", [this] {
     if (grownups::printAllowed()) return printShowScreen(*this);
     SoundManager::click();
-    grownups::showNote(*this, LocalizationGAMETITLE::IDS_TR_PRINT_OFF);
+    grownups::showNote(*this, LocalizationGAMETITLE::IDS_TR_PRINT_OFF, "Printing is switched off");
   });
   wireButton("cameraBtn", [this] {
     if (grownups::cameraAllowed()) return saveShowScreen(*this);
     SoundManager::click();
-    grownups::showNote(*this, LocalizationGAMETITLE::IDS_TR_CAMERA_OFF);
+    grownups::showNote(*this, LocalizationGAMETITLE::IDS_TR_CAMERA_OFF,
+                       "Saving pictures is switched off");
   });
 }
 

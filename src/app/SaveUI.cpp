@@ -3,11 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "app/DialogVeil.h"
 #include "app/GrownUps.h"
+#include "app/ScreenNote.h"
 #include "app/SoundManager.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
 #include "localization/LocalizationGAMETITLE.h"
+#include "platform/device/file_dialog.h"
 #include "platform/device/print.h"
 #include "platform/device/save_file.h"
 #include "platform/display/graphics.h"
@@ -162,7 +165,25 @@ pf::BitmapDataPtr captureShowScreen(pf::MovieClip& root) {
   return snapshot;
 }
 
+namespace {
+
+// A page is on its way from the tap until the print server has it: repeat taps wait for that.
+bool& printing() {
+  static bool p = false;
+  return p;
+}
+
+std::string text(const char* key, const char* english) {
+  return LocalizationGAMETITLE::txtOr(key, english);
+}
+
+}  // namespace
+
+bool printInFlight() { return printing(); }
+
 void printShowScreen(pf::MovieClip& root) {
+  if (printing()) return;  // five quick taps print one page
+  pf::Stage* stage = root.stage();
   pf::BitmapDataPtr snapshot = captureShowScreen(root);
   SoundManager::click();
   auto page = std::make_shared<pf::Sprite>();
@@ -171,9 +192,24 @@ void printShowScreen(pf::MovieClip& root) {
   pf::Rect area{0, 0, double(snapshot->width()), double(snapshot->height())};
   pf::BitmapDataPtr sheet = pf::renderPrintPage(*page, &area);
   if (!sheet) return;
-  // The print server may be slow or away: the game goes on and hears the outcome later (no
-  // printer, or a refused job, only reaches the developer log).
-  pf::printInBackground(pf::Runtime::instance(), {sheet});
+  printing() = true;
+  // The note stays while the page is on its way (however slow the print server); the outcome
+  // ends it: gone shortly once the printer has the page, "no printer" when there is none.
+  constexpr double kUntilHandedOver = 600;
+  if (stage)
+    ScreenNote::show(*stage, text(LocalizationGAMETITLE::IDS_TR_PRINTING, "Printing\u2026"),
+                     kUntilHandedOver);
+  std::weak_ptr<pf::Stage> weakStage =
+      stage ? std::static_pointer_cast<pf::Stage>(stage->shared_from_this()) : nullptr;
+  pf::printInBackground(pf::Runtime::instance(), {sheet}, [weakStage](pf::PrintOutcome o) {
+    printing() = false;
+    auto st = weakStage.lock();
+    if (!st) return;
+    if (o == pf::PrintOutcome::NoPrinter)
+      ScreenNote::show(*st, text(LocalizationGAMETITLE::IDS_TR_NO_PRINTER, "No printer found"));
+    else
+      ScreenNote::show(*st, text(LocalizationGAMETITLE::IDS_TR_PRINTING, "Printing\u2026"), 1);
+  });
 }
 
 void cameraFlash(pf::MovieClip& root) {
@@ -204,10 +240,29 @@ void cameraFlash(pf::MovieClip& root) {
 }
 
 void saveShowScreen(pf::MovieClip& root) {
+  if (pf::fileDialogOpen()) return;
   SoundManager::click();
   pf::BitmapDataPtr snapshot = captureShowScreen(root);
   std::vector<uint8_t> jpeg = pf::encodeJpeg(*snapshot, 85);
   // A flash tells the child the picture was taken; a save that did not happen (cancelled or
   // failed, logged by saveFile) shows none.
-  if (pf::saveFile(jpeg, "image.jpg").outcome == pf::SaveOutcome::Stored) cameraFlash(root);
+  if (!pf::saveNeedsDialog()) {
+    if (pf::saveFile(jpeg, "image.jpg").outcome == pf::SaveOutcome::Stored) cameraFlash(root);
+    return;
+  }
+  // The desktop's dialog: the game goes on drawing under it, dimmed and deaf to taps, and
+  // comes back as it closes.
+  pf::Stage* stage = root.stage();
+  if (stage) DialogVeil::show(*stage);
+  std::weak_ptr<pf::DisplayObject> weakRoot = root.weak_from_this();
+  auto box = pf::Runtime::instance().postBox();
+  pf::saveFileInBackground(
+      [box](std::function<void()> fn) { return box->post(std::move(fn)); }, std::move(jpeg),
+      "image.jpg", text(LocalizationGAMETITLE::IDS_TR_SAVE_THE_PICTURE, "Save the picture"),
+      [weakRoot](const pf::SaveResult& r) {
+        auto rootClip = std::static_pointer_cast<pf::MovieClip>(weakRoot.lock());
+        if (!rootClip) return;
+        if (pf::Stage* st = rootClip->stage()) DialogVeil::hide(*st);
+        if (r.outcome == pf::SaveOutcome::Stored) cameraFlash(*rootClip);
+      });
 }

@@ -33,10 +33,15 @@ class SaveUI : public pf::MovieClip {
 // The show screen as it looks without its buttons and the sound button: the root drawn into a
 // transparent bitmap of the stage's size.
 pf::BitmapDataPtr captureShowScreen(pf::MovieClip& root);
-// The print button: the captured screen as one page on the default printer.
+// The print button: the captured screen as one page on the default printer, in the background,
+// with a note ("Printing…", then "No printer found" when there is none). Taps while a page is
+// on its way are ignored.
 void printShowScreen(pf::MovieClip& root);
+// Whether a page of printShowScreen is on its way (not handed to the print server yet).
+bool printInFlight();
 // The camera button: the captured screen as a JPEG file the user keeps, then a camera flash
-// when it was stored.
+// when it was stored. Where the desktop's dialog asks, the game stays dimmed and takes no taps
+// until it closes (DialogVeil); taps meanwhile start no second dialog.
 void saveShowScreen(pf::MovieClip& root);
 // A white flash over the whole stage (the child `flashMC` of the root) that fades out.
 void cameraFlash(pf::MovieClip& root);

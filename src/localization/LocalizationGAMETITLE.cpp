@@ -118,7 +118,11 @@ const std::vector<std::string>& LocalizationGAMETITLE::keys() {
                                                IDS_TR_SET_FULLSCREEN,
                                                IDS_TR_SET_LOCKED,
                                                IDS_TR_PRINT_OFF,
-                                               IDS_TR_CAMERA_OFF};
+                                               IDS_TR_CAMERA_OFF,
+
+                                               IDS_TR_SAVE_THE_PICTURE,
+                                               IDS_TR_PRINTING,
+                                               IDS_TR_NO_PRINTER};
   return all;
 }
 

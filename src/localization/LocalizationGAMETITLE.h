@@ -122,6 +122,10 @@ class LocalizationGAMETITLE : public Localization {
   static constexpr const char* IDS_TR_SET_LOCKED = "IDS_TR_SET_LOCKED";
   static constexpr const char* IDS_TR_PRINT_OFF = "IDS_TR_PRINT_OFF";
   static constexpr const char* IDS_TR_CAMERA_OFF = "IDS_TR_CAMERA_OFF";
+  // The title of the desktop's save dialog, and the notes of printing.
+  static constexpr const char* IDS_TR_SAVE_THE_PICTURE = "IDS_TR_SAVE_THE_PICTURE";
+  static constexpr const char* IDS_TR_PRINTING = "IDS_TR_PRINTING";
+  static constexpr const char* IDS_TR_NO_PRINTER = "IDS_TR_NO_PRINTER";
 };
 
 // The language table both catalogues offer, in the order of the language box: file suffix,

@@ -9,11 +9,13 @@
 
 #include "app/Main.h"
 #include "app/SaveUI.h"
+#include "app/ScreenNote.h"
 #include "app/SelectUI.h"
 #include "canvas/BasePen.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
 #include "game_fixture.h"
+#include "localization/LocalizationGAMETITLE.h"
 #include "platform/device/cups_scheduler.h"
 #include "platform/device/print.h"
 #include "platform/device/save_file.h"
@@ -295,11 +297,27 @@ TEST_F(Slots, PrintWithoutAPrinterDoesNothingAndTheShowScreenGoesOn) {
   if (!cups.skipReason().empty()) GTEST_SKIP() << cups.skipReason();
   pf::setPrintServer(cups.socket());
   run("tap showBtn\ntick 1\ntap printBtn\ntick 1\n");
+  // While the page is on its way a note says so, and more taps send nothing more.
+  ScreenNote* note = ScreenNote::on(backend.stage());
+  ASSERT_NE(note, nullptr);
+  auto said = [](const char* key) { return LocalizationGAMETITLE::txtOr(key, "?"); };
+  EXPECT_EQ(note->text(), said(LocalizationGAMETITLE::IDS_TR_PRINTING));
+  EXPECT_FALSE(note->mouseEnabled()) << "the note takes no taps";
+  run("tap printBtn\ntap printBtn\ntap printBtn\ntap printBtn\n");
+  EXPECT_LE(pf::printJobsInFlight(), 1);
   waitForPrinting();
   pf::setPrintServer({});
   EXPECT_EQ(frame(), 4);
   EXPECT_TRUE(pf::logContains("[Print] no default printer")) << "the outcome reached the loop";
   EXPECT_TRUE(main().getChildByName("printBtn")->visible());
+  // The outcome: there is no printer, says the note, which then goes by itself.
+  note = ScreenNote::on(backend.stage());
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), said(LocalizationGAMETITLE::IDS_TR_NO_PRINTER));
+  run("wait 4000\n");
+  EXPECT_EQ(ScreenNote::on(backend.stage()), nullptr);
+  // Handed over, the button prints again.
+  EXPECT_FALSE(printInFlight());
 }
 
 TEST_F(Slots, ThePrintButtonSendsTheShowScreenToTheDefaultQueue) {
@@ -309,7 +327,9 @@ TEST_F(Slots, ThePrintButtonSendsTheShowScreenToTheDefaultQueue) {
   if (!fs::exists("/usr/bin/pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
   pf::setPrintServer(cups.socket());
   fill(1);
-  run("tap showBtn\ntick 1\ntap printBtn\ntick 1\n");
+  // Five quick taps: one page.
+  run("tap showBtn\ntick 1\ntap printBtn\ntap printBtn\ntap printBtn\ntap printBtn\n"
+      "tap printBtn\ntick 1\n");
   waitForPrinting();
   std::vector<fs::path> files = cups.finishedPdfs();
   pf::setPrintServer({});

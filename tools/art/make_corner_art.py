@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Writes assets/screens/corner.svg: the grown-ups' corner of the game in its style (cream
 panels, purple outlines, soft shadows and stars): the quiet button of the start screen, the
-gate with its sum, the corner's screen with one switch a setting, and the short note that says
-a button is switched off. Run from the top of the repository."""
+gate with its sum and the corner's screen with one switch a setting. Run from the top of the repository."""
 
 import math
 import sys
@@ -164,31 +163,16 @@ def corner():
     return "\n".join(out)
 
 
-def note():
-    return "\n".join([
-        '<g transform="translate(512,140)" style="display:none">',
-        '<g data-symbol="GrownUpsNote" id="GrownUpsNote">',
-        f'<path d="{rr(-300, -38, 600, 84, 42)}" fill="{INK}" opacity="0.2"/>',
-        f'<path d="{rr(-300, -44, 600, 84, 42)}" fill="{CREAM}" stroke="{INK}" stroke-width="4"/>',
-        padlock("note-lock", (-250, -2), hidden=False),
-        field("txt", "note-txt", -224, -34, 500, 64, 28, "Printing is switched off",
-              anchor="middle", bold=True, baseline=8),
-        '</g>',
-        '</g>',
-    ])
-
-
 def main():
     svg = "\n".join([
         '<svg xmlns="http://www.w3.org/2000/svg" '
         'xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="1024" '
         'height="768" viewBox="0 0 1024 768">',
-        '  <!-- The grown-ups\' corner: its quiet button, the gate, the screen of settings and '
-        'the note of a button switched off. Made by tools/art/make_corner_art.py. -->',
+        '  <!-- The grown-ups\' corner: its quiet button, the gate and the screen of settings. '
+        'Made by tools/art/make_corner_art.py. -->',
         corner_button(),
         gate(),
         corner(),
-        note(),
         '</svg>',
         '',
     ])

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -14,8 +15,10 @@
 #include "platform/art/symbol_library.h"
 #include "platform/backend/script_driver.h"
 #include "platform/backend/sdl_sound.h"
+#include "platform/backend/sdl_window_id.h"
 #include "platform/backend/steady_clock.h"
-#include "platform/device/portal_file_chooser.h"
+#include "platform/backend/window_size.h"
+#include "platform/device/file_dialog.h"
 #include "platform/device/screen.h"
 #include "platform/display/bitmap.h"
 #include "platform/display/clip.h"
@@ -28,16 +31,13 @@
 namespace pf {
 namespace {
 
-constexpr double kWheelZoomStep = 1.1;                 // zoom factor of one wheel notch
-constexpr int kFirstWidth = 1024, kFirstHeight = 768;  // the largest first window (4:3)
-constexpr int kMinWidth = 480, kMinHeight = 360;       // the smallest window
-// Room for the window manager's frame until the real frame is known.
-constexpr int kFrameAllowanceW = 8, kFrameAllowanceH = 48;
+constexpr double kWheelZoomStep = 1.1;            // zoom factor of one wheel notch
+constexpr int kMinWidth = 480, kMinHeight = 360;  // the smallest window
 constexpr int kIconSize = 64;
 
-// The largest 4:3 size, at most the first window's, that fits `w` x `h`.
-std::pair<int, int> fit43(int w, int h) {
-  int width = std::min({kFirstWidth, w, h * 4 / 3});
+// The largest 4:3 size, at most the first window's at `scale`, that fits `w` x `h`.
+std::pair<int, int> fit43(int w, int h, double scale) {
+  int width = std::min({int(std::lround(1024 * scale)), w, h * 4 / 3});
   width = std::max(width, kMinWidth);
   return {width, width * 3 / 4};
 }
@@ -157,6 +157,7 @@ class SdlWindow : public ScriptHost {
   bool sdlStarted_ = false;
   bool visibleDisplay_ = false;    // a real display (a message box can be shown there)
   bool frameFitted_ = false;       // the first window was checked against its real frame
+  double scale_ = 1;               // the desktop's scale of a pixel (window_size.h)
   SDL_Rect windowed_{0, 0, 0, 0};  // place and size before full screen
   bool closed_ = false;
   bool needsPresent_ = true;  // the screen lost its picture (exposed, reset): show it again
@@ -200,8 +201,16 @@ bool SdlWindow::open() {
 
   int w0 = options_.width, h0 = options_.height;
   SDL_Rect usable;
+  // A screen of more pixels to the inch gets a window of as many more pixels (by the scale
+  // the desktop reports), so that it covers the same share of the screen.
+  const char* gdk = std::getenv("GDK_SCALE");
+  float dpi = 0;
+  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = 0;
+  const char* videoDriver = SDL_GetCurrentVideoDriver();
+  scale_ =
+      desktopScale(gdk ? gdk : "", dpi, videoDriver && std::strcmp(videoDriver, "wayland") == 0);
   if (!options_.sizeGiven && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    std::tie(w0, h0) = fit43(usable.w - kFrameAllowanceW, usable.h - kFrameAllowanceH);
+    std::tie(w0, h0) = firstWindowSize(usable.w, usable.h, scale_);
   } else if (options_.sizeGiven) {
     frameFitted_ = true;  // the size asked for is kept
   }
@@ -217,16 +226,8 @@ bool SdlWindow::open() {
     devLog(std::string("[Window] no SDL renderer: ") + SDL_GetError());
     return false;
   }
-  // A save dialog holds the game up: meanwhile the window answers the desktop's pings, shows
-  // its last picture where the dialog uncovers it, and drops the taps meant for the game.
-  setDialogIdle([this] {
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
-    if (texture_) {
-      SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
-      SDL_RenderPresent(sdlRenderer_);
-    }
-  });
+  // The desktop's file dialogs stay above this window.
+  setDialogParentWindow(x11WindowId(window_));
   // After the renderer: making one may make the window anew, which forgets its minimum size.
   SDL_SetWindowMinimumSize(window_, std::min(kMinWidth, w0), std::min(kMinHeight, h0));
   setIcon();
@@ -281,7 +282,7 @@ void SdlWindow::fitFrameToScreen() {
   if (fits && inside) return;
   // SDL centred the window without its frame: shrink it if need be and centre the whole frame.
   if (!fits) {
-    std::tie(w, h) = fit43(usable.w - left - right, usable.h - top - bottom);
+    std::tie(w, h) = fit43(usable.w - left - right, usable.h - top - bottom, scale_);
     SDL_SetWindowSize(window_, w, h);
   }
   SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - w) / 2,
@@ -339,7 +340,7 @@ void SdlWindow::setFullscreen(bool wanted) {
 }
 
 void SdlWindow::close() {
-  setDialogIdle({});
+  setDialogParentWindow(0);
   DeviceScreen::setFullScreenHandler({});
   root_.reset();
   soundScope_.reset();

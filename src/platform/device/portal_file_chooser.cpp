@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -20,7 +21,7 @@ struct Waiting {
   bool answered = false;
   bool lost = false;  // the portal left the bus before it answered
   guint32 response = 2;
-  std::string uri;
+  std::vector<std::string> uris;
 };
 
 void onResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -30,8 +31,8 @@ void onResponse(GDBusConnection*, const gchar*, const gchar*, const gchar*, cons
   GVariant* results = nullptr;
   g_variant_get(params, "(u@a{sv})", &w->response, &results);
   const gchar** uris = nullptr;
-  if (results && g_variant_lookup(results, "uris", "^a&s", &uris) && uris && uris[0])
-    w->uri = uris[0];
+  if (results && g_variant_lookup(results, "uris", "^a&s", &uris) && uris)
+    for (const gchar** u = uris; *u; ++u) w->uris.emplace_back(*u);
   g_free(uris);
   if (results) g_variant_unref(results);
   w->answered = true;
@@ -58,28 +59,24 @@ std::string requestPath(GDBusConnection* bus, const std::string& token) {
   return std::string(kPortalPath) + "/request/" + sender + "/" + token;
 }
 
-PortalAnswer notShown(const std::string& why) {
-  devLog("[Save] no desktop portal dialog: " + why);
+FileDialogAnswer notShown(const std::string& why) {
+  devLog("[Dialog] no desktop portal dialog: " + why);
   return {};
 }
 
-std::function<void()>& idleWork() {
-  static std::function<void()> idle;
-  return idle;
-}
-
-gboolean onIdle(gpointer) {
-  dialogIdle();
-  return G_SOURCE_CONTINUE;
+// The request's one filter as the portal takes it: [(name, [(0, glob) or (1, mime type)])].
+GVariant* filtersOf(const FileDialogRequest& r) {
+  GVariantBuilder rules;
+  g_variant_builder_init(&rules, G_VARIANT_TYPE("a(us)"));
+  for (const std::string& p : r.patterns) g_variant_builder_add(&rules, "(us)", 0u, p.c_str());
+  for (const std::string& m : r.mimeTypes) g_variant_builder_add(&rules, "(us)", 1u, m.c_str());
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE("a(sa(us))"));
+  g_variant_builder_add(&list, "(s@a(us))", r.filterName.c_str(), g_variant_builder_end(&rules));
+  return g_variant_builder_end(&list);
 }
 
 }  // namespace
-
-void setDialogIdle(std::function<void()> idle) { idleWork() = std::move(idle); }
-
-void dialogIdle() {
-  if (idleWork()) idleWork()();
-}
 
 std::string sessionBusAddress() {
   if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return a;
@@ -94,8 +91,9 @@ std::string sessionBusAddress() {
   return address;
 }
 
-PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name,
-                               const std::filesystem::path& folder) {
+FileDialogAnswer askPortal(const FileDialogRequest& request, const std::string& parentWindow) {
+  const bool save = request.mode == FileDialogRequest::Mode::Save;
+  const std::filesystem::path& folder = request.folder;
   const std::string address = sessionBusAddress();
   if (address.empty()) return notShown("there is no session bus");
 
@@ -148,7 +146,11 @@ PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-  g_variant_builder_add(&options, "{sv}", "current_name", g_variant_new_string(name.c_str()));
+  if (save)
+    g_variant_builder_add(&options, "{sv}", "current_name",
+                          g_variant_new_string(request.name.c_str()));
+  else if (request.multiple)
+    g_variant_builder_add(&options, "{sv}", "multiple", g_variant_new_boolean(TRUE));
   g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
   if (!folder.empty()) {
     std::error_code ec;
@@ -156,14 +158,13 @@ PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name
       g_variant_builder_add(&options, "{sv}", "current_folder",
                             g_variant_new_bytestring(folder.c_str()));
   }
-  GVariant* filters = g_variant_new_parsed(
-      "[('JPEG', [(uint32 0, '*.jpg'), (uint32 0, '*.jpeg'), "
-      "(uint32 1, 'image/jpeg')])]");
-  g_variant_builder_add(&options, "{sv}", "filters", filters);
+  if (!request.patterns.empty() || !request.mimeTypes.empty())
+    g_variant_builder_add(&options, "{sv}", "filters", filtersOf(request));
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, kPortal, kPortalPath, "org.freedesktop.portal.FileChooser", "SaveFile",
-      g_variant_new("(ssa{sv})", "", title.c_str(), &options), G_VARIANT_TYPE("(o)"),
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+      bus, kPortal, kPortalPath, "org.freedesktop.portal.FileChooser",
+      save ? "SaveFile" : "OpenFile",
+      g_variant_new("(ssa{sv})", parentWindow.c_str(), request.title.c_str(), &options),
+      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   if (!reply) {
     std::string why = error ? error->message : "unknown error";
     g_clear_error(&error);
@@ -185,23 +186,27 @@ PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name
   guint watch = g_bus_watch_name_on_connection(bus, kPortal, G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
                                                onVanished, &waiting, nullptr);
   gulong closed = g_signal_connect(bus, "closed", G_CALLBACK(onClosed), &waiting);
-  GSource* idle = g_timeout_source_new(kDialogIdleMs);
-  g_source_set_callback(idle, onIdle, nullptr, nullptr);
-  g_source_attach(idle, context);
+  // Sleeps until the signal (or the portal's leaving) wakes the loop: nothing polls.
   if (!waiting.answered) g_main_loop_run(waiting.loop);
-  g_source_destroy(idle);
-  g_source_unref(idle);
   g_signal_handler_disconnect(bus, closed);
   g_bus_unwatch_name(watch);
   g_dbus_connection_signal_unsubscribe(bus, subscription);
 
   if (!waiting.answered) return notShown("the portal left before it answered");
-  if (waiting.response == 1) return {PortalAnswer::Cancelled, {}};
+  if (waiting.response == 1) return {FileDialogAnswer::Cancelled, {}};
   if (waiting.response != 0) return notShown("the dialog ended without an answer");
-  gchar* file = g_filename_from_uri(waiting.uri.c_str(), nullptr, nullptr);
-  if (!file) return notShown("the portal chose '" + waiting.uri + "', which is not a local file");
-  PortalAnswer answer{PortalAnswer::Chosen, file};
-  g_free(file);
+  FileDialogAnswer answer{FileDialogAnswer::Chosen, {}};
+  for (const std::string& uri : waiting.uris) {
+    gchar* file = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    if (!file) {
+      devLog("[Dialog] the portal chose '" + uri + "', which is not a local file; left out");
+      continue;
+    }
+    answer.paths.emplace_back(file);
+    g_free(file);
+  }
+  if (answer.paths.empty()) return notShown("the portal chose no local file");
+  if (save) answer.paths.resize(1);
   return answer;
 }
 

@@ -1,34 +1,19 @@
-// The desktop portal's save dialog: org.freedesktop.portal.FileChooser on the session bus
+// The desktop portal's file dialogs: org.freedesktop.portal.FileChooser on the session bus
 // (GDBus). Desktops that run the portal (GNOME, KDE and others, sandboxed or not) show their own
 // dialog this way, with nothing else installed.
 #pragma once
 
-#include <filesystem>
-#include <functional>
 #include <string>
+
+#include "platform/device/file_dialog.h"
 
 namespace pf {
 
-struct PortalAnswer {
-  enum Kind {
-    NotShown,   // no session bus, no portal, or it failed: the caller tries something else
-    Chosen,     // the user chose `path`
-    Cancelled,  // the user closed the dialog
-  } kind = NotShown;
-  std::filesystem::path path;
-};
-
-// Asks where to save a file, suggesting `name` in `folder`; blocks until the user answers.
-// Why a dialog was not shown goes to the log ("[Save] ...").
-PortalAnswer askPortalSaveFile(const std::string& title, const std::string& name,
-                               const std::filesystem::path& folder);
-
-// What the window does while a save dialog is open, about every kDialogIdleMs: it answers the
-// desktop (which would otherwise call it frozen) and shows its picture again. Saving blocks the
-// game until the dialog closes; an empty function (the default, and headless) does nothing.
-inline constexpr int kDialogIdleMs = 50;
-void setDialogIdle(std::function<void()> idle);
-void dialogIdle();
+// Asks the portal (SaveFile or OpenFile, after the request's mode) and waits, on the calling
+// thread, for the request's "Response" signal; the calling thread's GLib context is its own
+// meanwhile. `parentWindow` is the portal's parent window ("x11:HEX", or empty). Why no dialog
+// was shown goes to the log ("[Dialog] ...") and the answer is NotShown.
+FileDialogAnswer askPortal(const FileDialogRequest& request, const std::string& parentWindow);
 
 // The session bus address: $DBUS_SESSION_BUS_ADDRESS, else the user bus socket
 // ($XDG_RUNTIME_DIR/bus) when it exists; empty when there is none. Never starts a bus.

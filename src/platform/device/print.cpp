@@ -152,27 +152,27 @@ bool PrintJob::addPage(BitmapDataPtr page) {
 }
 
 void printInBackground(PostToLoop post, std::vector<BitmapDataPtr> pages,
-                       std::function<void(bool accepted)> done) {
+                       std::function<void(PrintOutcome)> done) {
   ++jobsInFlight();
   // One thread per job, detached: a print server that never answers holds only its own
   // thread, and the game may end while it waits.
   std::thread([post = std::move(post), pages = std::move(pages), done = std::move(done)]() mutable {
     std::vector<std::string> lines;
-    bool accepted = false;
+    PrintOutcome outcome = PrintOutcome::NoPrinter;
     {
       LogCapture capture;  // the log belongs to the loop: its lines go there with the outcome
       useChosenServer();
       PrintJob job;
       if (job.start()) {
         for (auto& p : pages) job.addPage(p);
-        accepted = job.send();
+        outcome = job.send() ? PrintOutcome::Sent : PrintOutcome::NotSent;
       }
       lines = capture.take();
     }
     pages.clear();
-    post([lines = std::move(lines), done = std::move(done), accepted] {
+    post([lines = std::move(lines), done = std::move(done), outcome] {
       for (const std::string& l : lines) devLog(l);
-      if (done) done(accepted);
+      if (done) done(outcome);
     });
     --jobsInFlight();
   }).detach();

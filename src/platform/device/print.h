@@ -50,12 +50,16 @@ BitmapDataPtr renderPrintPage(const DisplayObject& page, const Rect* area = null
 // the work dropped) once the loop is gone. The runtime's post box is one.
 using PostToLoop = std::function<bool(std::function<void()>)>;
 
+// What became of a background job: handed over to the printer, no printer to hand it to, or
+// refused on the way (the log says why).
+enum class PrintOutcome { Sent, NoPrinter, NotSent };
+
 // Prints `pages` on the default printer from a worker thread: finding the printer, making the
 // PDF and sending it never hold up the game, however slow the print server. `done` runs on the
-// loop (through `post`) with whether the printer accepted the job; it is dropped when the loop is
-// gone by then. The pages must not be changed afterwards.
+// loop (through `post`) with the outcome; it is dropped when the loop is gone by then. The pages
+// must not be changed afterwards.
 void printInBackground(PostToLoop post, std::vector<BitmapDataPtr> pages,
-                       std::function<void(bool accepted)> done = {});
+                       std::function<void(PrintOutcome)> done = {});
 
 // The same onto `loop`'s post box: printInBackground(runtime, pages, done) hands the job's
 // outcome to the runtime's loop (Runtime::postBox), without this layer knowing the runtime.
@@ -64,7 +68,7 @@ requires requires(Loop& loop, std::function<void()> fn) {
   { loop.postBox()->post(std::move(fn)) } -> std::convertible_to<bool>;
 }
 void printInBackground(Loop& loop, std::vector<BitmapDataPtr> pages,
-                       std::function<void(bool accepted)> done = {}) {
+                       std::function<void(PrintOutcome)> done = {}) {
   printInBackground(
       [box = loop.postBox()](std::function<void()> fn) { return box->post(std::move(fn)); },
       std::move(pages), std::move(done));

@@ -1,10 +1,7 @@
 #include "platform/device/save_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,11 +13,9 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/device/portal_file_chooser.h"
+#include "platform/device/file_dialog.h"
 #include "platform/log.h"
 #include "platform/storage/paths.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -114,76 +109,19 @@ fs::path picturesFolder() {
   return fs::path(home.empty() ? "." : home) / "Pictures";
 }
 
-struct DialogAnswer {
-  enum Kind { NotShown, Chosen, Cancelled } kind = NotShown;
-  fs::path path;
-};
-
-// Runs a dialog program with an argument vector (no shell) and reads the chosen path.
-DialogAnswer runDialog(const std::vector<std::string>& args) {
-  int pipeFd[2];
-  if (::pipe(pipeFd) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFd[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFd[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFd[1]);
-  if (rc != 0) {
-    ::close(pipeFd[0]);
-    return {};
-  }
-  std::string out;
-  char buf[512];
-  for (;;) {
-    // While the dialog is open the window keeps answering its desktop.
-    pollfd ready{pipeFd[0], POLLIN, 0};
-    if (::poll(&ready, 1, kDialogIdleMs) == 0) {
-      dialogIdle();
-      continue;
-    }
-    ssize_t n = ::read(pipeFd[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buf, size_t(n));
-  }
-  ::close(pipeFd[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status)) return {};
-  int code = WEXITSTATUS(status);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  if (code == 0 && !out.empty()) return {DialogAnswer::Chosen, out};
-  if (code == 1) return {DialogAnswer::Cancelled, {}};
-  return {};  // 127: the program is not there; anything else: it could not show
-}
-
 bool haveDisplay() { return !env("DISPLAY").empty() || !env("WAYLAND_DISPLAY").empty(); }
 
-DialogAnswer askWhere(const fs::path& suggested) {
-  PortalAnswer portal =
-      askPortalSaveFile("Save the picture", suggested.filename().string(), suggested.parent_path());
-  if (portal.kind == PortalAnswer::Chosen) return {DialogAnswer::Chosen, portal.path};
-  if (portal.kind == PortalAnswer::Cancelled) return {DialogAnswer::Cancelled, {}};
-  const std::string desktop = env("XDG_CURRENT_DESKTOP");
-  std::vector<std::vector<std::string>> dialogs = {
-      {"zenity", "--file-selection", "--save", "--confirm-overwrite",
-       "--filename=" + suggested.string(), "--file-filter=JPEG | *.jpg *.jpeg"},
-      {"kdialog", "--getsavefilename", suggested.string(), "image/jpeg"},
-  };
-  if (desktop.find("KDE") != std::string::npos) std::swap(dialogs[0], dialogs[1]);
-  for (const auto& d : dialogs) {
-    DialogAnswer a = runDialog(d);
-    if (a.kind != DialogAnswer::NotShown) return a;
-  }
-  return {};
+FileDialogRequest saveRequest(const fs::path& folder, const std::string& name,
+                              const std::string& title) {
+  FileDialogRequest r;
+  r.mode = FileDialogRequest::Mode::Save;
+  r.title = title.empty() ? "Save the picture" : title;
+  r.folder = folder;
+  r.name = name;
+  r.filterName = "JPEG";
+  r.patterns = {"*.jpg", "*.jpeg"};
+  r.mimeTypes = {"image/jpeg"};
+  return r;
 }
 
 // Replaces `target` atomically: the user chose it and confirmed the overwrite.
@@ -335,31 +273,85 @@ fs::path writeUniqueFile(const fs::path& dir, const std::string& name,
 
 void setSaveFileSystemLimitsForTests(const SaveFileSystemLimits& l) { limits() = l; }
 
-SaveResult saveFile(const std::vector<uint8_t>& bytes, const std::string& suggestedName) {
-  if (bytes.empty()) return failed("no bytes to store");
+namespace {
+
+std::string cleanName(const std::string& suggestedName) {
   std::string name = fs::path(suggestedName).filename().string();
   if (name.empty() || name == "." || name == "..") name = "image.jpg";
+  return name;
+}
+
+// The folder a save goes into without asking, when this run has one.
+std::optional<fs::path> quietFolder() {
   std::optional<fs::path> quiet = testFolder();
   if (!quiet && !env("COLOURING_SAVE_DIR").empty()) quiet = fs::path(env("COLOURING_SAVE_DIR"));
   if (!quiet && storageRootOverride()) quiet = picturesFolder();
-  if (!quiet && haveDisplay()) {
-    fs::path folder = picturesFolder();
-    DialogAnswer a = askWhere(folder / name);
-    if (a.kind == DialogAnswer::Cancelled) {
-      devLog("[Save] cancelled by the user");
-      return {SaveOutcome::Cancelled, {}};
-    }
-    if (a.kind == DialogAnswer::Chosen) {
-      if (!writeChosen(a.path, bytes))
-        return failed("cannot write " + a.path.string() + ": " + std::strerror(errno));
-      return stored(a.path);
-    }
-    devLog("[Save] no save dialog could be shown; writing into the pictures folder");
-  }
-  fs::path dir = quiet ? *quiet : picturesFolder();
+  return quiet;
+}
+
+// Writes into `dir` (the quiet folder, or the pictures folder when no dialog could show).
+SaveResult storeUnder(const fs::path& dir, const std::string& name,
+                      const std::vector<uint8_t>& bytes) {
   fs::path p = writeUniqueFile(dir, name, bytes);
   if (p.empty()) return failed("cannot write into " + dir.string() + ": " + std::strerror(errno));
   return stored(p);
+}
+
+// What the dialog's answer makes of the save.
+SaveResult afterDialog(const FileDialogAnswer& a, const std::string& name,
+                       const std::vector<uint8_t>& bytes) {
+  if (a.kind == FileDialogAnswer::Cancelled) {
+    devLog("[Save] cancelled by the user");
+    return {SaveOutcome::Cancelled, {}};
+  }
+  if (a.kind == FileDialogAnswer::Chosen && !a.paths.empty()) {
+    const fs::path& chosen = a.paths.front();
+    if (!writeChosen(chosen, bytes))
+      return failed("cannot write " + chosen.string() + ": " + std::strerror(errno));
+    return stored(chosen);
+  }
+  devLog("[Save] no save dialog could be shown; writing into the pictures folder");
+  return storeUnder(picturesFolder(), name, bytes);
+}
+
+}  // namespace
+
+SaveResult saveFile(const std::vector<uint8_t>& bytes, const std::string& suggestedName,
+                    const std::string& title) {
+  if (bytes.empty()) return failed("no bytes to store");
+  std::string name = cleanName(suggestedName);
+  if (auto quiet = quietFolder()) return storeUnder(*quiet, name, bytes);
+  if (!haveDisplay()) return storeUnder(picturesFolder(), name, bytes);
+  return afterDialog(runFileDialog(saveRequest(picturesFolder(), name, title)), name, bytes);
+}
+
+fs::path userPicturesFolder() { return picturesFolder(); }
+
+bool saveNeedsDialog() { return !quietFolder() && haveDisplay(); }
+
+void saveFileInBackground(PostToLoop post, std::vector<uint8_t> bytes,
+                          const std::string& suggestedName, const std::string& title,
+                          std::function<void(const SaveResult&)> done) {
+  if (bytes.empty() || !saveNeedsDialog()) {
+    SaveResult r = saveFile(bytes, suggestedName, title);
+    post([r, done = std::move(done)] {
+      if (done) done(r);
+    });
+    return;
+  }
+  std::string name = cleanName(suggestedName);
+  auto shared = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  bool shown = showFileDialog(post, saveRequest(picturesFolder(), name, title),
+                              [shared, name, done](const FileDialogAnswer& a) {
+                                SaveResult r = afterDialog(a, name, *shared);
+                                if (done) done(r);
+                              });
+  if (!shown) {
+    // One dialog at a time: a second save while one is open is not stored.
+    post([done = std::move(done)] {
+      if (done) done({SaveOutcome::Cancelled, {}});
+    });
+  }
 }
 
 void setSaveFolderForTests(const fs::path& dir) {

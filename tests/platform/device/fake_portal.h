@@ -1,5 +1,6 @@
 // A session bus of the test's own (dbus-daemon with a configuration that activates nothing)
-// and a stand-in desktop portal on it whose FileChooser.SaveFile answers as a test tells it.
+// and a stand-in desktop portal on it whose FileChooser.SaveFile and OpenFile answer as a test
+// tells it.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -83,10 +85,13 @@ class Bus {
 
 // What the stand-in portal answers, and what it was asked.
 struct Exchange {
-  guint32 response = 0;  // 0 chosen, 1 cancelled, 2 other
-  std::string uri;       // the chosen file
+  guint32 response = 0;               // 0 chosen, 1 cancelled, 2 other
+  std::string uri;                    // the chosen file
+  std::vector<std::string> moreUris;  // further chosen files (OpenFile with "multiple")
   int calls = 0;
   std::string title, currentName, currentFolder;
+  std::string method, parentWindow;  // "SaveFile" or "OpenFile"; the caller's window
+  bool multiple = false;
 };
 
 class Portal {
@@ -133,6 +138,8 @@ class Portal {
         "<node><interface name='org.freedesktop.portal.FileChooser'>"
         "<method name='SaveFile'><arg type='s' direction='in'/><arg type='s' direction='in'/>"
         "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
+        "<method name='OpenFile'><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+        "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
         "</interface></node>";
     GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
     static const GDBusInterfaceVTable vtable = {&Portal::onCall, nullptr, nullptr, {}};
@@ -176,7 +183,8 @@ class Portal {
   }
 
   static void onCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*,
-                     const gchar*, GVariant* params, GDBusMethodInvocation* call, gpointer data) {
+                     const gchar* method, GVariant* params, GDBusMethodInvocation* call,
+                     gpointer data) {
     auto* self = static_cast<Portal*>(data);
     const gchar *parent = nullptr, *title = nullptr;
     GVariant* options = nullptr;
@@ -186,6 +194,8 @@ class Portal {
     g_variant_lookup(options, "current_name", "&s", &name);
     const gchar* folder = "";
     g_variant_lookup(options, "current_folder", "^&ay", &folder);
+    gboolean multiple = FALSE;
+    g_variant_lookup(options, "multiple", "b", &multiple);
     std::string who = sender + 1;
     for (char& c : who)
       if (c == '.') c = '_';
@@ -197,6 +207,9 @@ class Portal {
       self->exchange_.title = title;
       self->exchange_.currentName = name;
       self->exchange_.currentFolder = folder;
+      self->exchange_.method = method;
+      self->exchange_.parentWindow = parent;
+      self->exchange_.multiple = multiple;
       e = self->exchange_;
     }
     g_variant_unref(options);
@@ -204,8 +217,10 @@ class Portal {
     GVariantBuilder results;
     g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
     if (!e.uri.empty()) {
-      const gchar* uris[] = {e.uri.c_str(), nullptr};
-      g_variant_builder_add(&results, "{sv}", "uris", g_variant_new_strv(uris, 1));
+      std::vector<const gchar*> uris = {e.uri.c_str()};
+      for (const std::string& u : e.moreUris) uris.push_back(u.c_str());
+      g_variant_builder_add(&results, "{sv}", "uris",
+                            g_variant_new_strv(uris.data(), gssize(uris.size())));
     }
     g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request",
                                   "Response", g_variant_new("(ua{sv})", e.response, &results),

@@ -66,7 +66,8 @@ TEST(PrintWorker, ASilentPrintServerDoesNotHoldUpTheLoop) {
   pf::Runtime runtime;
   std::optional<bool> outcome;
   auto page = std::make_shared<pf::BitmapData>(40, 30, false, 0xFFFF0000);
-  pf::printInBackground(runtime, {page}, [&](bool accepted) { outcome = accepted; });
+  pf::printInBackground(runtime, {page},
+                        [&](pf::PrintOutcome o) { outcome = o == pf::PrintOutcome::Sent; });
   // The worker is now waiting for the server's answer; the game goes on meanwhile.
   while (!server.accepted()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   runtime.runFrames(30);
@@ -92,7 +93,7 @@ TEST(PrintWorker, AnOutcomeAfterTheRuntimeIsGoneIsDropped) {
   {
     pf::Runtime runtime;
     pf::printInBackground(runtime, {std::make_shared<pf::BitmapData>(4, 4)},
-                          [&](bool) { called = true; });
+                          [&](pf::PrintOutcome) { called = true; });
     while (!server.accepted()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   server.release();

@@ -189,7 +189,9 @@ TEST_F(SaveFile, ACancelledDialogWritesNothing) {
   fakeDialog("exit 1");
   pf::SaveResult r = pf::saveFile(bytes("jpeg"), "image.jpg");
   EXPECT_EQ(r.outcome, pf::SaveOutcome::Cancelled);
-  EXPECT_FALSE(fs::exists(dir / "home" / "Pictures"));
+  // The dialog opened in the pictures folder, made for it, and nothing went there.
+  ASSERT_TRUE(fs::is_directory(dir / "home" / "Pictures"));
+  EXPECT_TRUE(fs::is_empty(dir / "home" / "Pictures"));
 }
 
 TEST_F(SaveFile, WithoutADisplayItGoesIntoThePicturesFolderOfUserDirs) {
