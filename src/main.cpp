@@ -3,6 +3,7 @@
 #include "config/BuildSettings.h"
 #include "platform/backend/launch.h"
 #include "platform/backend/sdl_window.h"
+#include "settings/Settings.h"
 
 int main(int argc, char** argv) {
   pf::GameHooks hooks;
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
   hooks.useServices = config::setServicesBase;
   hooks.servicesOn = config::servicesOn;
   hooks.publisherKey = config::publisherKey();
+  hooks.gameFlags = settings::commandLineFlags();
+  hooks.gameFlagsHelp = settings::commandLineHelp();
   return pf::launch(argc, argv, hooks, pf::runWindow);
 }

@@ -110,6 +110,9 @@ void PrivacyText::fitPill() {
   m.beginFill(0xffffff);
   m.drawRoundRect(0, 0, width, 28, 28);
   m.endFill();
+  // The grown-ups' quiet button sits just beside the link, whatever the language's width.
+  if (auto* p = parent())
+    if (auto* corner = p->getChildByName("cornerBtn")) corner->setPosition(x() + width + 8, y());
 }
 
 void registerButtonClips() {

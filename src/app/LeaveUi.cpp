@@ -1,5 +1,7 @@
 #include "app/LeaveUi.h"
 
+#include "app/GrownUps.h"
+
 #include "ads/Loading.h"
 #include "com/lumiroute/LumiRoute.h"
 #include "localization/LocalizationGAMETITLE.h"
@@ -194,11 +196,21 @@ void LeaveUi::close() {
 void LeaveUi::displayLeaveUi() {
   dispatchEvent(pf::Event(EVENT_LEAVE_OPEN));
   if (leave_ui_) {
-    if (auto* yes = leave_ui_->getChildByName("leaveui_yes")) {
+    auto* yes = leave_ui_->getChildByName("leaveui_yes");
+    auto* no = leave_ui_->getChildByName("leaveui_no");
+    if (yes && no && !noHomeX_) {
+      noHomeX_ = no->x();
+      noAloneX_ = (yes->x() + no->x()) / 2;
+    }
+    // A grown-up may keep the child in the game: no YES (the window's close still works), and
+    // NO alone in the middle.
+    if (no && noHomeX_) no->setX(grownups::noQuit() ? noAloneX_ : *noHomeX_);
+    if (yes) {
+      yes->setVisible(!grownups::noQuit());
       yes->setButtonMode(true);
       yes->on(pf::ev::MOUSE_DOWN, "leaveUi", [this](pf::Event&) { leave(); });
     }
-    if (auto* no = leave_ui_->getChildByName("leaveui_no")) {
+    if (no) {
       no->setButtonMode(true);
       no->on(pf::ev::MOUSE_DOWN, "leaveUi", [this](pf::Event&) { closewin(); });
     }

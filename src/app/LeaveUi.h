@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/display/clip.h"
@@ -83,6 +84,9 @@ class LeaveUi : public pf::MovieClip {
   std::weak_ptr<pf::DisplayObject> _mc;
   pf::MovieClip* resume_ui_ = nullptr;
   bool bannerWell_ = false;
+  // Where the leave panel's NO stands beside YES; alone (no YES) it moves to the middle.
+  std::optional<double> noHomeX_;
+  double noAloneX_ = 0;
   bool isBanner(pf::EventDispatcher* target) const;
   void showBannerWell(bool on);
   pf::MovieClip* leave_ui_ = nullptr;

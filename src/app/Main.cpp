@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/AdMobManager.h"
+#include "app/GrownUps.h"
 #include "app/LeaveUi.h"
 #include "app/LoadingMsg.h"
 #include "app/SaveUI.h"
@@ -21,6 +22,7 @@
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/log.h"
 #include "platform/media/sound.h"
+#include "platform/net/web.h"
 #include "platform/runtime.h"
 #include "platform/text/font_warmup.h"
 #include "platform/text/text_field.h"
@@ -221,12 +223,16 @@ void Main::preloaderTick() {
 void Main::init() {
   stop();
   gotoAndStop(2);
-  if (PublicData::drawRecordArr.empty())
+  if (PublicData::drawRecordArr.empty()) {
     for (int i = 0; i < 10; ++i)
       PublicData::drawRecordArr.push_back(std::make_shared<SlotRecord>());
+    // The slots a grown-up chose to keep come back from the last run.
+    grownups::restoreSlots();
+  }
   SoundManager::GetInstance().initBtn(child<pf::MovieClip>("soundBtn"));
   wireButton("moreBtn", [this] { btnLinkHandler(); });
   refreshMoreButtons();
+  grownups::wireStartScreen(*this);
 }
 
 void Main::frame2() { askRatePrompt(); }
@@ -564,8 +570,17 @@ void Main::showScreen() {
       save->initShow();
     }
   });
-  wireButton("printBtn", [this] { printShowScreen(*this); });
-  wireButton("cameraBtn", [this] { saveShowScreen(*this); });
+  wireButton("printBtn", [this] {
+    if (grownups::printAllowed()) return printShowScreen(*this);
+    SoundManager::click();
+    grownups::showNote(*this, LocalizationGAMETITLE::IDS_TR_PRINT_OFF, "Printing is switched off");
+  });
+  wireButton("cameraBtn", [this] {
+    if (grownups::cameraAllowed()) return saveShowScreen(*this);
+    SoundManager::click();
+    grownups::showNote(*this, LocalizationGAMETITLE::IDS_TR_CAMERA_OFF,
+                       "Saving pictures is switched off");
+  });
 }
 
 // ---------------------------------------------------------------- tools and colours
@@ -598,7 +613,8 @@ void Main::selectColorBack() {
 // More-games buttons show only while there is a list to show (none without services); they
 // follow the promotion client's "moreGamesChanged".
 void Main::refreshMoreButtons() {
-  const bool on = LumiRoute::hasMoreGames();
+  // They lead only out of the game (to store pages): hidden too while links out are off.
+  const bool on = LumiRoute::hasMoreGames() && pf::net::outsideLinks();
   for (const char* path : {"moreBtn", "selectUI.moreBtn", "saveUI.moreBtn"})
     if (auto* b = pf::findByPath(this, path)) b->setVisible(on);
 }

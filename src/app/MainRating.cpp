@@ -5,6 +5,7 @@
 #include "ads/RatePrompt.h"
 #include "app/Main.h"
 #include "config/BuildSettings.h"
+#include "platform/net/web.h"
 
 void Main::createRatePrompt() {
   if (!adMob || !adMob->isSupported() || ratePrompt) return;
@@ -19,6 +20,8 @@ void Main::createRatePrompt() {
 
 void Main::askRatePrompt() {
   if (!adMob || !adMob->isSupported() || !ratePrompt) return;
+  // The prompt leads to the store: not while links out of the game are off.
+  if (!pf::net::outsideLinks()) return;
   if (ratePrompt->areRatingConditionsMet() && !ratePrompt->didRateCurrentVersion())
     ratePrompt->showRatingDialog();
   // Counted after the test: the entry that shows the prompt counts only afterwards.

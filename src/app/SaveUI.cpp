@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/DialogVeil.h"
+#include "app/GrownUps.h"
 #include "app/ScreenNote.h"
 #include "app/SoundManager.h"
 #include "canvas/DrawUI.h"
@@ -20,6 +21,16 @@
 #include "platform/stage/stage.h"
 #include "platform/text/text_field.h"
 #include "platform/time/time.h"
+
+namespace {
+// The slot that holds `rec`, or -1.
+int slotOf(const std::shared_ptr<SlotRecord>& rec) {
+  auto& records = PublicData::drawRecordArr;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (rec && records[i] == rec) return int(i);
+  return -1;
+}
+}  // namespace
 
 SaveUI::SaveUI() {
   addFrameScript(1, [this] {
@@ -64,6 +75,7 @@ void SaveUI::initShow() {
     SoundManager::click();
     if (auto* p = getChildByName("pointMC")) p->setVisible(false);
     if (auto* holder = PublicData::drawUI.get()) holder->goRecord();
+    grownups::slotStored(slotOf(PublicData::curRecordObj));
     initShow();
   });
   wireButton("playBtn", [this] {
@@ -99,6 +111,7 @@ void SaveUI::onSlot(int i) {
     return;
   }
   if (auto* holder = PublicData::drawUI.get()) holder->goRecord();
+  grownups::slotStored(i);
   initShow();
 }
 

@@ -29,6 +29,8 @@ class SoundManager {
   // The click of every button and tap (effect 1 of the manager, made on first use).
   static void click();
 
+  // The sound switch pressed (its button, or the grown-ups' corner's mirror of it).
+  void goShoundClick();
   bool isSound() const { return _isSound; }
   bool isEffect() const { return _isEffect; }
   // The music's current play-through, null when none is under way.
@@ -38,7 +40,6 @@ class SoundManager {
   SoundManager();
   void playBackSound();
   void onBackgroundComplete();
-  void goShoundClick();
   void stopBackVoice();
   void showState();
 

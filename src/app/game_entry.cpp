@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/GrownUps.h"
 #include "app/Main.h"
 #include "app/SoundManager.h"
 #include "app/ads_driver.h"
@@ -83,6 +84,7 @@ std::shared_ptr<pf::MovieClip> createRoot() {
   SoundManager::releaseInstance();
   services::resetRun();
   LumiRoute::reset();
+  grownups::startRun();
   ColorBar::currColor = 0xFFFF00;
   auto root = std::make_shared<Main>();
   // Defined now, started once it is on the stage: its first frame sets the stage up.
@@ -264,6 +266,7 @@ void addDumpState(nlohmann::json& dump) {
       {"clicks", output.playCount("ClickSound")},
   };
   addAdsDumpState(dump);
+  grownups::addDumpState(dump);
 }
 
 void addScriptCommands(pf::ScriptLanguage& language) {
@@ -286,6 +289,7 @@ void addScriptCommands(pf::ScriptLanguage& language) {
          if (!pf::net::settle(10000))
            pf::devLog("[Driver] settle: requests still out after 10 s; the script goes on");
        }});
+  grownups::addScriptCommands(language);
   // The player picks a language in the language box (by its icon label: "fr", "en_uk").
   language.add({"language",
                 {{{pf::ArgKind::Name, "ICONLABEL", {}}}},

@@ -112,6 +112,18 @@ class LocalizationGAMETITLE : public Localization {
   static constexpr const char* IDS_TR_PLEASE_CONNECT = "IDS_TR_PLEASE_CONNECT";
   static constexpr const char* IDS_TR_ADD_PAGE = "IDS_TR_ADD_PAGE";
   static constexpr const char* IDS_TR_PAGE_CANNOT = "IDS_TR_PAGE_CANNOT";
+  // The grown-ups' corner and the notes of buttons it switched off.
+  static constexpr const char* IDS_TR_GROWN_UPS = "IDS_TR_GROWN_UPS";
+  static constexpr const char* IDS_TR_SET_SOUND = "IDS_TR_SET_SOUND";
+  static constexpr const char* IDS_TR_SET_PRINT = "IDS_TR_SET_PRINT";
+  static constexpr const char* IDS_TR_SET_CAMERA = "IDS_TR_SET_CAMERA";
+  static constexpr const char* IDS_TR_SET_LINKS = "IDS_TR_SET_LINKS";
+  static constexpr const char* IDS_TR_SET_SERVICES = "IDS_TR_SET_SERVICES";
+  static constexpr const char* IDS_TR_SET_KEEP_SLOTS = "IDS_TR_SET_KEEP_SLOTS";
+  static constexpr const char* IDS_TR_SET_FULLSCREEN = "IDS_TR_SET_FULLSCREEN";
+  static constexpr const char* IDS_TR_SET_LOCKED = "IDS_TR_SET_LOCKED";
+  static constexpr const char* IDS_TR_PRINT_OFF = "IDS_TR_PRINT_OFF";
+  static constexpr const char* IDS_TR_CAMERA_OFF = "IDS_TR_CAMERA_OFF";
   // The title of the desktop's save dialog, and the notes of printing.
   static constexpr const char* IDS_TR_SAVE_THE_PICTURE = "IDS_TR_SAVE_THE_PICTURE";
   static constexpr const char* IDS_TR_PRINTING = "IDS_TR_PRINTING";

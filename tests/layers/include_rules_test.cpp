@@ -40,8 +40,13 @@ const std::map<std::string, std::set<std::string>>& allowedIncludes() {
       {"ads", with(base, {"ads"})},
       {"privacy", with(base, {"privacy"})},
       {"pages", with(base, {"pages"})},
-      {"app", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "pages", "app"})},
-      {"main.cpp", with(base, {"canvas", "com/lumiroute", "ads", "privacy", "pages", "app"})},
+      // The grown-ups' corner and its settings: the shell hands it the sound switch and acts
+      // on its changes.
+      {"settings", with(base, {"settings"})},
+      {"app",
+       with(base, {"canvas", "com/lumiroute", "ads", "privacy", "pages", "settings", "app"})},
+      {"main.cpp",
+       with(base, {"canvas", "com/lumiroute", "ads", "privacy", "pages", "settings", "app"})},
   };
   return table;
 }

@@ -747,7 +747,9 @@ void LumiRoute::showMoreGamesApp(pf::DisplayObject* clip) {
 }
 
 void LumiRoute::moreAppSendClick(const GameInfo& gi) {
-  // The shell mutes the game and excuses the trip out only when the store page really opens.
+  // With links out of the game switched off an entry leads nowhere: no trip, no report. The
+  // shell mutes the game and excuses the trip out only when the store page really opens.
+  if (!pf::net::outsideLinks()) return;
   if (pf::net::openOutside(gi.market_url)) DISPACHER.dispatchEvent(pf::Event(MOREAPPS_CLICKED));
   send(Path::url() + "sendData/moreappsClick&id_campaign=" + std::to_string(gi.campaign_id) +
            "&game_id=" + std::to_string(gi.id_game) + reportTail(),
@@ -815,7 +817,8 @@ void LumiRoute::iconLoadedUpdBanner(Frame1*) {
 }
 
 void LumiRoute::bannerThumbClicked(Frame1& thumb) {
-  if (!config::servicesOn()) return;
+  // With links out of the game switched off a banner leads nowhere: no trip, no report.
+  if (!config::servicesOn() || !pf::net::outsideLinks()) return;
   if (pf::net::openOutside(thumb.market())) DISPACHER.dispatchEvent(pf::Event(BANNER_CLICKED));
   uint64_t gen = S().generation;
   std::string route = "sendData/click";

@@ -2,6 +2,7 @@
 
 #include "platform/device/save_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,7 @@
 
 namespace pf {
 
-std::string usageText() {
+std::string usageText(const std::string& gameFlagsHelp) {
   return "usage: colouring [--size WxH] [--data DIR] [--services BASE] [--demo FILE [--out DIR]]\n"
          "       colouring --headless --script FILE [--out DIR] [--size WxH] [--data DIR]\n"
          "                 [--services BASE] [--ads MODE] [--pages DIR]\n"
@@ -40,7 +41,8 @@ std::string usageText() {
          "                 run without it has its network off\n"
          "  --ads MODE     the stand-in advert services: on, nofill or off (default off)\n"
          "  --pages DIR    colouring pages of the family's own from DIR too (may be repeated)\n"
-         "  --version      print the version and exit\n"
+         "  --version      print the version and exit\n" +
+         gameFlagsHelp +
          "\n"
          "Where the game keeps its files, and the script language: man 6 colouring.\n";
 }
@@ -74,7 +76,8 @@ bool parseSize(const std::string& s, int& w, int& h) {
 const LaunchOptions& launchOptions() { return currentOptions(); }
 void setLaunchOptions(const LaunchOptions& options) { currentOptions() = options; }
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
+                                   const std::vector<std::string>& gameFlags) {
   ParsedCommandLine r;
   LaunchOptions& o = r.options;
   auto fail = [&](std::string msg) {
@@ -95,6 +98,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
+    } else if (a == "--services" &&
+               std::find(gameFlags.begin(), gameFlags.end(), a) != gameFlags.end() &&
+               (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)) {
+      // A game that has a switch "--services" takes it where no base follows.
+      o.gameFlags.push_back(a);
     } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size" ||
                a == "--services" || a == "--ads" || a == "--pages") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
@@ -110,6 +118,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (a == "--size" && !parseSize(v, o.width, o.height))
         return fail("--size: '" + v + "' is not WIDTHxHEIGHT (e.g. 800x600)");
       if (a == "--size") o.sizeGiven = true;
+    } else if (std::find(gameFlags.begin(), gameFlags.end(), a) != gameFlags.end()) {
+      o.gameFlags.push_back(a);
     } else {
       return fail("unknown argument '" + a + "'");
     }
@@ -176,14 +186,15 @@ int runHeadless(const LaunchOptions& options, const GameHooks& hooks) {
 
 int launch(int argc, char** argv, const GameHooks& hooks, const WindowRunner& window) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  ParsedCommandLine cl = parseCommandLine(args);
+  ParsedCommandLine cl = parseCommandLine(args, hooks.gameFlags);
   if (cl.error) {
-    std::fprintf(stderr, "colouring: %s\n%s", cl.error->c_str(), usageText().c_str());
+    std::fprintf(stderr, "colouring: %s\n%s", cl.error->c_str(),
+                 usageText(hooks.gameFlagsHelp).c_str());
     return 2;
   }
   const LaunchOptions& o = cl.options;
   if (o.help) {
-    std::fputs(usageText().c_str(), stdout);
+    std::fputs(usageText(hooks.gameFlagsHelp).c_str(), stdout);
     return 0;
   }
   if (o.version) {

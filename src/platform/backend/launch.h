@@ -36,6 +36,10 @@ struct GameHooks {
   std::function<bool()> servicesOn;
   // The publisher's key of the device identity (the game's build setting).
   std::string publisherKey;
+  // The game's own switches without a value ("--no-print"), and a line of help for them.
+  // The launcher accepts them and keeps them, in order, in LaunchOptions::gameFlags.
+  std::vector<std::string> gameFlags;
+  std::string gameFlagsHelp;
 };
 
 struct LaunchOptions {
@@ -56,6 +60,8 @@ struct LaunchOptions {
   std::string ads = "off";
   // --pages DIR (repeatable): more folders of the family's own colouring pages
   std::vector<std::filesystem::path> pages;
+  // The game's own switches given (GameHooks::gameFlags), in order.
+  std::vector<std::string> gameFlags;
 };
 
 // The options of this run as the launcher parsed them (defaults before launch()).
@@ -67,9 +73,11 @@ struct ParsedCommandLine {
   std::optional<std::string> error;
 };
 
-// Arguments after the program name.
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
-std::string usageText();
+// Arguments after the program name; `gameFlags` are the game's own switches.
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
+                                   const std::vector<std::string>& gameFlags = {});
+// The usage, with the game's line of help for its switches when it has one.
+std::string usageText(const std::string& gameFlagsHelp = "");
 // "colouring VERSION" and a line end, for --version.
 std::string versionText();
 

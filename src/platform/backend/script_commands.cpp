@@ -145,6 +145,20 @@ ScriptLanguage ScriptLanguage::builtin() {
                                "stage)");
          tapAt(d, *p);
        }});
+  // A press held on an object: press where a tap would reach it, let MS pass, release there,
+  // then one frame.
+  lang.add({"hold",
+            {{{ArgKind::Path, "PATH", {}}, {ArgKind::Duration, "MS", {}}}},
+            [](ScriptDriver& d, const ScriptCommand& c) {
+              DisplayObject* o = d.resolve(c.text(0));
+              if (!o) throw ScriptFailure("hold: unknown path '" + c.text(0) + "'");
+              auto p = d.findTapPoint(*o);
+              if (!p) throw ScriptFailure("hold: no point of '" + c.text(0) + "' can be hit");
+              d.stage().pointerDownStage(p->x, p->y);
+              d.host().wait(c.num(1));
+              d.stage().pointerUpStage(p->x, p->y);
+              d.host().frames(1);
+            }});
   lang.add({"press", {{X, Y}}, [](ScriptDriver& d, const ScriptCommand& c) {
               d.stage().pointerDownStage(c.num(0), c.num(1));
             }});

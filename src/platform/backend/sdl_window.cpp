@@ -135,6 +135,7 @@ class SdlWindow : public ScriptHost {
   void fitFrameToScreen();
   void setIcon();
   void toggleFullscreen();
+  void setFullscreen(bool full);
   void iterate(std::optional<double> wakeAt);
   void handle(const SDL_Event& e);
   void handleWindowEvent(const SDL_WindowEvent& w);
@@ -247,6 +248,8 @@ bool SdlWindow::open() {
   sound_ = openSdlSound(*runtime_);
   if (!sound_) sound_ = std::make_shared<SilentSound>(runtime_.get());
   soundScope_ = std::make_unique<ScopedSoundSystem>(sound_);
+  // The game may ask for full screen from its first frame on (a setting of the grown-ups).
+  DeviceScreen::setFullScreenHandler([this](bool full) { setFullscreen(full); });
   root_ = installRoot(runtime_->stage(), hooks_);
   return true;
 }
@@ -313,7 +316,13 @@ void SdlWindow::setIcon() {
 }
 
 void SdlWindow::toggleFullscreen() {
+  setFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0);
+}
+
+void SdlWindow::setFullscreen(bool wanted) {
+  if (!window_) return;
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (full == wanted) return;
   if (!full) {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
@@ -332,6 +341,7 @@ void SdlWindow::toggleFullscreen() {
 
 void SdlWindow::close() {
   setDialogParentWindow(0);
+  DeviceScreen::setFullScreenHandler({});
   root_.reset();
   soundScope_.reset();
   sound_.reset();  // before the runtime, to which it posts

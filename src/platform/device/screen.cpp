@@ -49,3 +49,31 @@ double DeviceScreen::screenInches() {
 bool DeviceScreen::isTablet() { return screenInches() >= TABLET_INCHES; }
 
 }  // namespace pf
+
+namespace pf {
+namespace {
+struct FullScreenState {
+  bool requested = false;
+  std::function<void(bool)> handler;
+};
+FullScreenState& fullScreenState() {
+  static FullScreenState s;
+  return s;
+}
+}  // namespace
+
+void DeviceScreen::requestFullScreen(bool full) {
+  FullScreenState& s = fullScreenState();
+  s.requested = full;
+  if (s.handler) s.handler(full);
+}
+
+bool DeviceScreen::fullScreenRequested() { return fullScreenState().requested; }
+
+std::function<void(bool)> DeviceScreen::setFullScreenHandler(std::function<void(bool)> handler) {
+  std::function<void(bool)> old = std::move(fullScreenState().handler);
+  fullScreenState().handler = std::move(handler);
+  return old;
+}
+
+}  // namespace pf

@@ -6,6 +6,8 @@
 // backend reports (96 dots per inch until it does).
 #pragma once
 
+#include <functional>
+
 namespace pf {
 
 class Stage;
@@ -24,6 +26,14 @@ class DeviceScreen {
   static void setDotsPerInch(double dpi);  // the window backend; tests
   static double screenInches();
   static bool isTablet();
+
+  // Full screen or a window for the game, as the game asks (a setting); the window backend
+  // installs what switches it (F11 stays the player's own switch in between). Without a
+  // handler (headless) the wish is only kept.
+  static void requestFullScreen(bool full);
+  static bool fullScreenRequested();
+  // Installs `handler` (may be empty) and returns the one it replaces.
+  static std::function<void(bool)> setFullScreenHandler(std::function<void(bool)> handler);
 };
 
 }  // namespace pf

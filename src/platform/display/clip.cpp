@@ -7,9 +7,11 @@
 namespace pf {
 
 namespace {
+// Never destroyed: clips held by class-wide state of the game (the promotion client's banner)
+// end at exit, after any list of ours would have, and still take themselves off it.
 std::vector<MovieClip*>& playingList() {
-  static std::vector<MovieClip*> list;
-  return list;
+  static auto* list = new std::vector<MovieClip*>;
+  return *list;
 }
 }  // namespace
 

@@ -200,6 +200,7 @@ class Net {
 
   std::vector<std::string> opened;
   bool launchOutside = false;
+  bool outsideLinks = true;
   std::vector<pid_t> openers;
 
  private:
@@ -442,6 +443,10 @@ bool openOutside(const std::string& url) {
     return false;
   }
   Net& net = Net::get();
+  if (!net.outsideLinks) {
+    devLog("[Net] not opened (links out of the game are switched off): " + url);
+    return false;
+  }
   net.opened.push_back(url);
   if (!net.launchOutside) return true;
   net.reap(false);
@@ -461,5 +466,7 @@ bool openOutside(const std::string& url) {
 const std::vector<std::string>& openedAddresses() { return Net::get().opened; }
 void clearOpenedAddresses() { Net::get().opened.clear(); }
 void setLaunchOutsidePrograms(bool launch) { Net::get().launchOutside = launch; }
+void setOutsideLinks(bool allowed) { Net::get().outsideLinks = allowed; }
+bool outsideLinks() { return Net::get().outsideLinks; }
 
 }  // namespace pf::net

@@ -78,6 +78,10 @@ const std::vector<std::string>& openedAddresses();
 void clearOpenedAddresses();
 // Whether openOutside starts the desktop's opener (the window) or only records (headless).
 void setLaunchOutsidePrograms(bool launch);
+// The switch of links out of the game (on by default). Off: openOutside opens and records
+// nothing (one log line) and returns false. Process-wide, like the network switch.
+void setOutsideLinks(bool allowed);
+bool outsideLinks();
 
 }  // namespace pf::net
 
