@@ -52,9 +52,11 @@ class Retained : public GameTest {
       run("tick 1\n");
       backend.render();
     }
-    for (int i = 0; i < 20; ++i) {
+    // Passes with nothing to paint make the queued layers, a band at a time, once the hand
+    // has rested for a while.
+    for (int i = 0; i < 600 && renderer().layersPending(); ++i) {
       run("tick 1\n");
-      backend.render();  // passes with nothing to paint make the queued layers
+      backend.render();
     }
   }
   static pf::Point hit(const nlohmann::json& region) {

@@ -364,7 +364,9 @@ void SdlWindow::iterate(std::optional<double> wakeAt) {
   // meanwhile are run, cheaply, when the loop wakes.
   constexpr double kIdleWakeMs = 250;
   double now = runtime_->now();
-  double next = runtime_->needsTicks() ? runtime_->nextFrameDue() : now + kIdleWakeMs;
+  // Layers still to be made are made a band per pass: the loop keeps its frames until then.
+  bool busy = runtime_->needsTicks() || runtime_->renderer().layersPending();
+  double next = busy ? runtime_->nextFrameDue() : now + kIdleWakeMs;
   if (auto due = runtime_->scheduler().nextDue()) next = std::min(next, *due);
   if (wakeAt) next = std::min(next, *wakeAt);
   double ms = next - now;

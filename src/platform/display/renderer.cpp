@@ -121,13 +121,40 @@ struct Queued {
   Quality quality;
   uint64_t cleanSince;
 };
-std::vector<Queued> g_queued;             // subtrees waiting for their layer
+std::vector<Queued> g_queued;  // subtrees waiting for their layer
+// The layer being made, a band of rows per idle pass: it is kept only once every row is drawn
+// and the subtree stayed as it was queued all the while.
+struct Building {
+  std::weak_ptr<DisplayObject> obj;
+  Queued wish;
+  cairo_surface_t* surface = nullptr;
+  Rect box;
+  int rowsDone = 0;
+  bool unsafe = false;
+  Building() = default;
+  Building(const Building&) = delete;
+  Building& operator=(const Building&) = delete;
+  ~Building() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+std::unique_ptr<Building> g_building;
 Rect g_window;                            // the window being drawn
+uint64_t g_inputsSeen = 0;                // the window's input count at the last pass
+uint64_t g_lastInputPass = 0;             // the pass in which it last changed
 constexpr int kCleanPasses = 2;           // a subtree unchanged this long may get a layer
 constexpr double kMinLayerPixels = 4096;  // smaller ones draw about as fast as they copy
 constexpr double kBudgetWindows = 3;      // all layers together, in windows
 constexpr uint64_t kUnusedPasses = 300;   // a layer not shown this long is let go
 constexpr size_t kMaxQueued = 256;        // subtrees waiting for a layer, at most
+// Layers are made only once the player has left the window alone this many passes (about a
+// third of a second at 60 frames a second): a tap that leaves a screen, or opens one, is
+// answered within that time, so no layer is made for a screen on its way out, and no frame
+// that answers input pays for one.
+constexpr uint64_t kQuietPasses = 20;
+// Pixels of layer drawn in one idle pass, at most (a band of whole rows; a row at least):
+// about 1 to 2 ms of drawing, so an idle pass stays far inside a frame.
+constexpr double kBuildPixelsPerPass = 160000;
 
 }  // namespace
 
@@ -167,40 +194,75 @@ struct LayerAccess {
     for (size_t i = g_layered.size(); i-- > 0;)
       if (g_layered[i]->layer_->lastUsed + kUnusedPasses < g_pass) drop(*g_layered[i]);
   }
-  // Draws the subtree of `o` into a new layer; false when it cannot be kept.
-  static LayerCache* build(DisplayObject& o, const Matrix& parentDevice, const Matrix& dev,
-                           const ColorTransform& ct, Quality q) {
+  // Whether the queued subtree can still get the layer it was queued for: alive, on `root`,
+  // shown, and unchanged since.
+  static std::shared_ptr<DisplayObject> stillWanted(const Queued& q, const DisplayObject& root) {
+    auto o = q.obj.lock();
+    if (!o || o->layer_ || o->cleanSince_ != q.cleanSince || o->root() != &root) return nullptr;
+    for (const DisplayObject* p = o.get(); p; p = p->parent())
+      if (!p->visible()) return nullptr;
+    return o;
+  }
+  // Starts the layer of a queued subtree; false when it cannot be kept.
+  static bool start(DisplayObject& o, const Queued& q) {
     Rect box = o.drawnBounds_.intersect(g_window).outset(0);
-    if (box.area() < kMinLayerPixels || layerBelow(o) || !makeRoom(box.area())) return nullptr;
+    if (box.area() < kMinLayerPixels || box.area() > g_window.area() * kBudgetWindows ||
+        layerBelow(o))
+      return false;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(box.w), int(box.h));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(s);
+      return false;
+    }
     cairo_surface_set_device_offset(s, -box.x, -box.y);
-    cairo_t* lcr = cairo_create(s);
+    g_building = std::make_unique<Building>();
+    g_building->obj = o.weak_from_this();
+    g_building->wish = q;
+    g_building->surface = s;
+    g_building->box = box;
+    return true;
+  }
+  // Draws the next band of the layer being made, at most `pixels` of it; returns the pixels
+  // drawn.
+  static double drawBand(DisplayObject& o, double pixels) {
+    Building& b = *g_building;
+    int rows = std::clamp(int(pixels / b.box.w), 1, int(b.box.h) - b.rowsDone);
+    Rect band{b.box.x, b.box.y + b.rowsDone, b.box.w, double(rows)};
+    cairo_t* lcr = cairo_create(b.surface);
+    cairo_rectangle(lcr, band.x, band.y, band.w, band.h);
+    cairo_clip(lcr);
     RenderContext lrc;
     lrc.cr = lcr;
-    lrc.quality = q;
-    lrc.colorTransform = ct;
+    lrc.quality = b.wish.quality;
+    lrc.colorTransform = b.wish.colorTransform;
     lrc.layerRoot = &o;
-    renderObject(lrc, o, parentDevice, &box, true);
+    renderObject(lrc, o, b.wish.parentDevice, &band, true);
     cairo_destroy(lcr);
-    cairo_surface_flush(s);
-    if (lrc.layerUnsafe) {
-      cairo_surface_destroy(s);
+    b.rowsDone += rows;
+    b.unsafe = b.unsafe || lrc.layerUnsafe;
+    return band.area();
+  }
+  // Keeps the finished layer on its subtree.
+  static void finish(DisplayObject& o) {
+    std::unique_ptr<Building> b = std::move(g_building);
+    if (b->unsafe) {
       o.cleanSince_ = g_pass;  // try again only after it stayed unchanged once more
       o.layerHits_ = 0;
-      return nullptr;
+      return;
     }
-    cairo_surface_set_device_offset(s, 0, 0);
+    if (!makeRoom(b->box.area())) return;
+    cairo_surface_flush(b->surface);
+    cairo_surface_set_device_offset(b->surface, 0, 0);
     o.layer_ = std::make_unique<LayerCache>();
     LayerCache* layer = o.layer_.get();
-    layer->surface = s;
-    layer->box = box;
-    layer->device = dev;
-    layer->colorTransform = ct;
-    layer->quality = q;
+    layer->surface = std::exchange(b->surface, nullptr);
+    layer->box = b->box;
+    layer->device = b->wish.device;
+    layer->colorTransform = b->wish.colorTransform;
+    layer->quality = b->wish.quality;
     layer->lastUsed = g_pass;
-    g_layerPixels += box.area();
+    g_layerPixels += layer->box.area();
     g_layered.push_back(&o);
-    return layer;
   }
 
   // Draws `o` (a container, `dev` its device matrix) from its layer. A subtree without one
@@ -243,19 +305,28 @@ struct LayerAccess {
     return true;
   }
 
-  // A pass with nothing to paint makes the layer of one queued subtree that is still as it
-  // was queued, on `stage` and shown (one drawing of a subtree: such a pass stays well within
-  // a frame, and the frames that follow a change are not made to pay for the next ones).
+  // A pass with nothing to paint, once the player has left the window alone for a while,
+  // goes on with the layers of the queued subtrees that are still as they were queued, on
+  // `root` and shown: a band of rows at a time, within a small budget of pixels, so that no
+  // pass pays for a whole subtree and the frames that follow a change pay for none.
   static void buildQueued(const DisplayObject& root) {
-    while (!g_queued.empty()) {
+    if (g_pass - g_lastInputPass < kQuietPasses) return;
+    double budget = kBuildPixelsPerPass;
+    while (budget > 0) {
+      if (g_building) {
+        auto o = stillWanted(g_building->wish, root);
+        if (!o) {
+          g_building.reset();
+          continue;
+        }
+        budget -= drawBand(*o, budget);
+        if (g_building->rowsDone >= int(g_building->box.h)) finish(*o);
+        continue;
+      }
+      if (g_queued.empty()) return;
       Queued q = std::move(g_queued.front());
       g_queued.erase(g_queued.begin());
-      auto o = q.obj.lock();
-      if (!o || o->layer_ || o->cleanSince_ != q.cleanSince || o->root() != &root) continue;
-      bool shown = true;
-      for (const DisplayObject* p = o.get(); p && shown; p = p->parent()) shown = p->visible();
-      if (!shown) continue;
-      if (build(*o, q.parentDevice, q.device, q.colorTransform, q.quality)) return;
+      if (auto o = stillWanted(q, root)) start(*o, q);
     }
   }
 };
@@ -467,6 +538,10 @@ const std::vector<Rect>& Renderer::render(RenderWindow& stage) {
   DisplayObjectContainer& root = stage.renderRoot();
   ensureSurface(stage.windowWidth(), stage.windowHeight());
   ++g_pass;
+  if (stage.inputCount() != g_inputsSeen) {
+    g_inputsSeen = stage.inputCount();
+    g_lastInputPass = g_pass;
+  }
   g_window = {0, 0, double(w_), double(h_)};
   if (g_pass % 64 == 0) LayerAccess::sweep();
   Matrix win = stage.windowMatrix();
@@ -579,10 +654,12 @@ void Renderer::setLayersEnabled(bool on) {
   if (!on) {
     while (!g_layered.empty()) LayerAccess::drop(*g_layered.back());
     g_queued.clear();
+    g_building.reset();
   }
 }
 bool Renderer::hasLayer(const DisplayObject& o) { return o.layer_ != nullptr; }
 size_t Renderer::layerCount() { return g_layered.size(); }
+bool Renderer::layersPending() const { return layers_ && (!g_queued.empty() || g_building); }
 double Renderer::layerPixels() { return g_layerPixels; }
 void Renderer::dropLayer(DisplayObject& o) { LayerAccess::drop(o); }
 
