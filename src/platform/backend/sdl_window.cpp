@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,8 @@
 
 namespace pf {
 namespace {
+
+std::function<void(double)> g_passObserver;
 
 constexpr double kWheelZoomStep = 1.1;                 // zoom factor of one wheel notch
 constexpr int kFirstWidth = 1024, kFirstHeight = 768;  // the largest first window (4:3)
@@ -351,12 +354,17 @@ void SdlWindow::close() {
 void SdlWindow::iterate() { iterate(std::nullopt); }
 
 void SdlWindow::iterate(std::optional<double> wakeAt) {
+  auto started = std::chrono::steady_clock::now();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
   if (done()) return;
   runtime_->advanceTo(runtime_->now());
   present();
   updateCursor();
+  if (g_passObserver)
+    g_passObserver(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count());
   if (done()) return;
 
   // Nothing that needs ticks: sleep until the next timer or input (at most kIdleWakeMs, so
@@ -578,6 +586,10 @@ void SdlWindow::updateCursor() {
 }
 
 }  // namespace
+
+void setWindowPassObserver(std::function<void(double ms)> observer) {
+  g_passObserver = std::move(observer);
+}
 
 int runWindow(const LaunchOptions& options, const GameHooks& hooks) {
   SdlWindow window(options, hooks);
