@@ -139,14 +139,15 @@ struct Building {
   }
 };
 std::unique_ptr<Building> g_building;
-Rect g_window;                            // the window being drawn
-uint64_t g_inputsSeen = 0;                // the window's input count at the last pass
-uint64_t g_lastInputPass = 0;             // the pass in which it last changed
-constexpr int kCleanPasses = 2;           // a subtree unchanged this long may get a layer
-constexpr double kMinLayerPixels = 4096;  // smaller ones draw about as fast as they copy
-constexpr double kBudgetWindows = 3;      // all layers together, in windows
-constexpr uint64_t kUnusedPasses = 300;   // a layer not shown this long is let go
-constexpr size_t kMaxQueued = 256;        // subtrees waiting for a layer, at most
+Rect g_window;                             // the window being drawn
+uint64_t g_inputsSeen = 0;                 // the window's input count at the last pass
+uint64_t g_lastInputPass = 0;              // the pass in which it last changed
+constexpr int kCleanPasses = 2;            // a subtree unchanged this long may get a layer
+constexpr double kMinLayerPixels = 4096;   // smaller ones draw about as fast as they copy
+constexpr double kBudgetWindows = 3;       // all layers together, in windows
+constexpr uint64_t kUnusedPasses = 300;    // a layer not shown this long is let go
+constexpr size_t kMaxQueued = 256;         // subtrees waiting for a layer, at most
+constexpr double kBackdropWindows = 0.25;  // a subtree painted whole this large is a backdrop
 // Layers are made only once the player has left the window alone this many passes (about a
 // third of a second at 60 frames a second): a tap that leaves a screen, or opens one, is
 // answered within that time, so no layer is made for a screen on its way out, and no frame
@@ -190,9 +191,17 @@ struct LayerAccess {
     }
     return true;
   }
+  // Lets go the layers of shown subtrees that no repaint reached for a long while. Those of
+  // hidden subtrees (a screen the player left) are kept for when they show again, within the
+  // budget of all layers, which lets the least recently shown go first.
   static void sweep() {
-    for (size_t i = g_layered.size(); i-- > 0;)
-      if (g_layered[i]->layer_->lastUsed + kUnusedPasses < g_pass) drop(*g_layered[i]);
+    for (size_t i = g_layered.size(); i-- > 0;) {
+      DisplayObject& o = *g_layered[i];
+      if (o.layer_->lastUsed + kUnusedPasses >= g_pass) continue;
+      bool shown = o.stage() != nullptr;
+      for (const DisplayObject* p = &o; p && shown; p = p->parent()) shown = p->visible();
+      if (shown) drop(o);
+    }
   }
   // Whether the queued subtree can still get the layer it was queued for: alive, on `root`,
   // shown, and unchanged since.
@@ -265,6 +274,14 @@ struct LayerAccess {
     g_layered.push_back(&o);
   }
 
+  static void queue(DisplayObject& o, const Matrix& parentDevice, const Matrix& dev,
+                    const RenderContext& rc) {
+    // A screen that never rests must not pile up wishes: the oldest go first.
+    if (g_queued.size() >= kMaxQueued) g_queued.erase(g_queued.begin());
+    g_queued.push_back(
+        {o.weak_from_this(), parentDevice, dev, rc.colorTransform, rc.quality, o.cleanSince_});
+  }
+
   // Draws `o` (a container, `dev` its device matrix) from its layer. A subtree without one
   // that stays unchanged while repaints reach it (something moves over it or beside it) is
   // queued to get its layer in the next pass that has nothing to paint: making a layer costs a
@@ -282,15 +299,20 @@ struct LayerAccess {
     // as it is meanwhile, and the layer serves again once the quality comes back.
     if (layer && layer->quality != rc.quality) return false;
     if (!layer) {
+      // A large subtree painted whole (a screen that shows) is the backdrop of what happens
+      // on it: it is queued at once, and made if it then stays as it is.
+      if (o.shownWholePass_ == g_pass && o.lastHitPass_ != g_pass &&
+          o.drawnBounds_.intersect(g_window).area() >= g_window.area() * kBackdropWindows) {
+        o.lastHitPass_ = g_pass;
+        queue(o, parentDevice, dev, rc);
+        return false;
+      }
       if (g_pass - o.cleanSince_ < kCleanPasses) return false;
       if (o.lastHitPass_ != g_pass) {
         o.lastHitPass_ = g_pass;
         ++o.layerHits_;
         if (o.layerHits_ == 1 && o.drawnBounds_.intersect(g_window).area() >= kMinLayerPixels) {
-          // A screen that never rests must not pile up wishes: the oldest go first.
-          if (g_queued.size() >= kMaxQueued) g_queued.erase(g_queued.begin());
-          g_queued.push_back({o.weak_from_this(), parentDevice, dev, rc.colorTransform, rc.quality,
-                              o.cleanSince_});
+          queue(o, parentDevice, dev, rc);
         }
       }
       return false;
@@ -323,10 +345,20 @@ struct LayerAccess {
         if (g_building->rowsDone >= int(g_building->box.h)) finish(*o);
         continue;
       }
-      if (g_queued.empty()) return;
-      Queued q = std::move(g_queued.front());
-      g_queued.erase(g_queued.begin());
-      if (auto o = stillWanted(q, root)) start(*o, q);
+      // The first wish whose subtree has stayed unchanged a while (one that changed since it
+      // was queued is let go; one that changed only just waits).
+      bool started = false;
+      for (size_t i = 0; i < g_queued.size() && !started;) {
+        auto o = stillWanted(g_queued[i], root);
+        if (o && g_pass - o->cleanSince_ < kQuietPasses) {
+          ++i;
+          continue;
+        }
+        Queued q = std::move(g_queued[i]);
+        g_queued.erase(g_queued.begin() + std::ptrdiff_t(i));
+        if (o) started = start(*o, q);
+      }
+      if (!started) return;
     }
   }
 };
@@ -443,11 +475,15 @@ struct RendererAccess {
     bool dirty = o.selfDirty_ || recompute || !o.everDrawn_;
     std::optional<Rect> area = std::exchange(o.areaDirty_, std::nullopt);
     if (!dirty && !o.childDirty_ && !area) return;
-    // Something in this subtree changed: its layer is out of date.
     o.cleanSince_ = g_pass;
     o.layerHits_ = 0;
-    LayerAccess::drop(o);
+    // Something in this subtree changed: its layer is out of date. Shown or hidden, or moved
+    // with an ancestor, the subtree draws the same: its layer serves again wherever it is shown
+    // with the matrix, colour transform and quality it was made with (checked as it is drawn).
+    if (o.drawingChanged_ || o.childDirty_ || area || !o.everDrawn_) LayerAccess::drop(o);
+    o.drawingChanged_ = false;
     bool damageHere = (o.selfDirty_ || !o.everDrawn_) && !covered;
+    if (damageHere) o.shownWholePass_ = g_pass;
     if (damageHere && o.everDrawn_) stage.addDamage(o.drawnBounds_);
     if (!o.visible()) {
       // Nothing of an invisible subtree is drawn; its children are brought up to date when it

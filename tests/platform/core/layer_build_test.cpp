@@ -141,4 +141,69 @@ TEST(LayerBuild, ASubtreeTakenAwayBeforeItsLayerIsDoneLeavesNothingBehind) {
   EXPECT_EQ(s.r.pixel(100, 100) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// Two screens: one shows while the other is hidden, as the game's screens take turns.
+struct Screens : Scene {
+  std::shared_ptr<Sprite> other = std::make_shared<Sprite>();
+  std::shared_ptr<Sprite> label = square(300, 300, 80, 0x10A040);
+  Screens() {
+    for (int i = 0; i < 5; ++i) other->addChild(square(60 + i * 180, 100, 150, 0xA03080));
+    other->addChild(label);
+    other->setVisible(false);
+    rt.stage().addChildAt(other, 1);
+    r.render(rt.stage());
+  }
+  void rest(int passes = 100) {
+    for (int i = 0; i < passes; ++i) r.render(rt.stage());
+  }
+  // The player taps through to the other screen (the backdrop is hidden), or back.
+  void switchTo(bool toOther) {
+    rt.stage().pointerDownStage(500, 740);
+    rt.stage().pointerUpStage(500, 740);
+    backdrop->setVisible(!toOther);
+    other->setVisible(toOther);
+    r.render(rt.stage());
+  }
+};
+
+TEST(LayerBuild, AScreenThatShowsBecomesABackdropKeptWhileItIsAway) {
+  Screens s;
+  s.switchTo(true);
+  EXPECT_TRUE(s.r.layersPending()) << "a screen painted whole is queued at once";
+  s.rest();
+  ASSERT_TRUE(Renderer::hasLayer(*s.other)) << "made with no repaint passing over it";
+  s.switchTo(false);
+  s.rest(400);  // longer than unused layers of shown subtrees are kept
+  EXPECT_TRUE(Renderer::hasLayer(*s.other)) << "kept while its screen is away";
+  s.switchTo(true);
+  EXPECT_TRUE(Renderer::hasLayer(*s.other)) << "shown again from its layer";
+  EXPECT_LT(s.offFromScratch(), 40);
+}
+
+TEST(LayerBuild, ABackdropNeverShowsWhatChangedWhileItWasAwayOrAtAnotherSize) {
+  // What happens to the screen while it is away.
+  enum Change { Recolour, Move, Hide, Resize };
+  for (Change c : {Recolour, Move, Hide, Resize}) {
+    SCOPED_TRACE(int(c));
+    Screens s;
+    s.switchTo(true);
+    s.rest();
+    ASSERT_TRUE(Renderer::hasLayer(*s.other));
+    s.switchTo(false);
+    s.rest(5);
+    if (c == Recolour) s.label->setColorTransform({0, 0, 0, 1, 250, 200, 0, 0});
+    if (c == Move) s.label->setPosition(620, 480);
+    if (c == Hide) s.label->setVisible(false);
+    if (c == Resize) s.rt.stage().setWindowSize(1280, 960);
+    s.rest(5);
+    s.switchTo(true);
+    int x = c == Resize ? 425 : 340;
+    uint32_t want = c == Recolour ? 0xFAC800u : c == Resize ? 0x10A040u : 0xFFFFFFu;
+    EXPECT_EQ(s.r.pixel(x, x) & 0xFFFFFF, want);
+    if (c == Move) {
+      EXPECT_EQ(s.r.pixel(660, 520) & 0xFFFFFF, 0x10A040u);
+    }
+    EXPECT_LT(s.offFromScratch(), 40);
+  }
+}
+
 }  // namespace
