@@ -50,7 +50,8 @@ std::string sessionScript(const std::vector<pf::Point>& regions) {
   auto at = [&](pf::Point p) { s << p.x << " " << p.y; };
   // No request leaves the machine; the start screen takes taps once its opening is over.
   s << "network off\nbench-until startUI.playBtn\nwait 2000\ntap startUI.playBtn\n";
-  s << "bench-until " << kThumb << "\n";
+  // The player looks at the pictures a moment before choosing one.
+  s << "bench-until " << kThumb << "\nwait 1500\n";
   s << "tap " << kThumb << "\nwait 800\n";
   s << "bench-step fill\n";
   for (pf::Point p : regions) {
@@ -70,7 +71,7 @@ std::string sessionScript(const std::vector<pf::Point>& regions) {
   s << "bench-step zoom-buttons\n";
   for (int i = 0; i < 5; ++i) s << "tap smallBtn\nwait 100\n";
   s << "bench-step pinch\npinch 512 400 2.5 12\nwait 300\npinch 512 400 0.4 12\nwait 300\n";
-  s << "bench-step screen-change\ntap menuBtn\nbench-until " << kThumb << "\nwait 300\ntap "
+  s << "bench-step screen-change\ntap menuBtn\nbench-until " << kThumb << "\nwait 1500\ntap "
     << kThumb << "\nwait 800\n";
   s << "bench-step -\nquit\n";
   return s.str();

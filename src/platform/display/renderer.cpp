@@ -120,6 +120,8 @@ struct Queued {
   ColorTransform colorTransform;
   Quality quality;
   uint64_t cleanSince;
+  bool backdrop = false;  // queued because it was painted whole, not for repaints reaching it
+  int rearms = 0;         // how often it changed while it waited
 };
 std::vector<Queued> g_queued;  // subtrees waiting for their layer
 // The layer being made, a band of rows per idle pass: it is kept only once every row is drawn
@@ -131,6 +133,7 @@ struct Building {
   Rect box;
   int rowsDone = 0;
   bool unsafe = false;
+  bool opaque = true;  // every row drawn so far is fully covered
   Building() = default;
   Building(const Building&) = delete;
   Building& operator=(const Building&) = delete;
@@ -140,6 +143,7 @@ struct Building {
 };
 std::unique_ptr<Building> g_building;
 Rect g_window;                             // the window being drawn
+Matrix g_windowMatrix;                     // its matrix from stage units
 uint64_t g_inputsSeen = 0;                 // the window's input count at the last pass
 uint64_t g_lastInputPass = 0;              // the pass in which it last changed
 constexpr int kCleanPasses = 2;            // a subtree unchanged this long may get a layer
@@ -148,6 +152,7 @@ constexpr double kBudgetWindows = 3;       // all layers together, in windows
 constexpr uint64_t kUnusedPasses = 300;    // a layer not shown this long is let go
 constexpr size_t kMaxQueued = 256;         // subtrees waiting for a layer, at most
 constexpr double kBackdropWindows = 0.25;  // a subtree painted whole this large is a backdrop
+constexpr int kMaxRearms = 3;              // changes while it waits, at most
 // Layers are made only once the player has left the window alone this many passes (about a
 // third of a second at 60 frames a second): a tap that leaves a screen, or opens one, is
 // answered within that time, so no layer is made for a screen on its way out, and no frame
@@ -205,12 +210,30 @@ struct LayerAccess {
   }
   // Whether the queued subtree can still get the layer it was queued for: alive, on `root`,
   // shown, and unchanged since.
-  static std::shared_ptr<DisplayObject> stillWanted(const Queued& q, const DisplayObject& root) {
+  static std::shared_ptr<DisplayObject> stillWanted(Queued& q, const DisplayObject& root) {
     auto o = q.obj.lock();
-    if (!o || o->layer_ || o->cleanSince_ != q.cleanSince || o->root() != &root) return nullptr;
+    if (!o || o->layer_ || o->root() != &root) return nullptr;
     for (const DisplayObject* p = o.get(); p; p = p->parent())
-      if (!p->visible()) return nullptr;
+      if (!p->visible() || (p != o.get() && p->layer_)) return nullptr;  // an ancestor's serves
+    if (o->cleanSince_ != q.cleanSince && !(q.backdrop && rearm(*o, q))) return nullptr;
     return o;
+  }
+  // A backdrop that changed since it was queued (a screen that slides in, or whose parts come
+  // in one by one) is wanted as it is now: the matrices it is shown with, when nothing above it
+  // fades or tints it (else it waits to be painted whole again).
+  static bool rearm(const DisplayObject& o, Queued& q) {
+    // One that keeps changing (a timer's animation) is not worth chasing.
+    if (++q.rearms > kMaxRearms) return false;
+    for (const DisplayObject* p = o.parent(); p; p = p->parent())
+      if (p->alpha() != 1 || !p->colorTransform().isIdentity() || p->filter() || p->mask())
+        return false;
+    const DisplayObject* parent = o.parent();
+    if (!parent) return false;
+    q.parentDevice = g_windowMatrix * parent->concatenatedMatrix();
+    q.device = q.parentDevice * o.matrix();
+    q.colorTransform = {};
+    q.cleanSince = o.cleanSince_;
+    return true;
   }
   // Starts the layer of a queued subtree; false when it cannot be kept.
   static bool start(DisplayObject& o, const Queued& q) {
@@ -247,6 +270,15 @@ struct LayerAccess {
     lrc.layerRoot = &o;
     renderObject(lrc, o, b.wish.parentDevice, &band, true);
     cairo_destroy(lcr);
+    if (b.opaque) {
+      cairo_surface_flush(b.surface);
+      const uint8_t* data = cairo_image_surface_get_data(b.surface);
+      int stride = cairo_image_surface_get_stride(b.surface), w = int(b.box.w);
+      for (int y = b.rowsDone; y < b.rowsDone + rows && b.opaque; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < w && b.opaque; ++x) b.opaque = (row[x] >> 24) == 0xFF;
+      }
+    }
     b.rowsDone += rows;
     b.unsafe = b.unsafe || lrc.layerUnsafe;
     return band.area();
@@ -269,17 +301,27 @@ struct LayerAccess {
     layer->device = b->wish.device;
     layer->colorTransform = b->wish.colorTransform;
     layer->quality = b->wish.quality;
+    layer->opaque = b->opaque;
     layer->lastUsed = g_pass;
     g_layerPixels += layer->box.area();
     g_layered.push_back(&o);
   }
 
+  // The layer `o` would be composited from when shown through `dev` at `q` without a colour
+  // transform; null when there is none or it would not serve.
+  static const LayerCache* servingLayer(const DisplayObject& o, const Matrix& dev, Quality q) {
+    const LayerCache* l = o.layer_.get();
+    if (!l || o.mask() || !(l->device == dev) || !l->colorTransform.isIdentity() || l->quality != q)
+      return nullptr;
+    return l;
+  }
+
   static void queue(DisplayObject& o, const Matrix& parentDevice, const Matrix& dev,
-                    const RenderContext& rc) {
+                    const RenderContext& rc, bool backdrop = false) {
     // A screen that never rests must not pile up wishes: the oldest go first.
     if (g_queued.size() >= kMaxQueued) g_queued.erase(g_queued.begin());
-    g_queued.push_back(
-        {o.weak_from_this(), parentDevice, dev, rc.colorTransform, rc.quality, o.cleanSince_});
+    g_queued.push_back({o.weak_from_this(), parentDevice, dev, rc.colorTransform, rc.quality,
+                        o.cleanSince_, backdrop});
   }
 
   // Draws `o` (a container, `dev` its device matrix) from its layer. A subtree without one
@@ -304,7 +346,7 @@ struct LayerAccess {
       if (o.shownWholePass_ == g_pass && o.lastHitPass_ != g_pass &&
           o.drawnBounds_.intersect(g_window).area() >= g_window.area() * kBackdropWindows) {
         o.lastHitPass_ = g_pass;
-        queue(o, parentDevice, dev, rc);
+        queue(o, parentDevice, dev, rc, true);
         return false;
       }
       if (g_pass - o.cleanSince_ < kCleanPasses) return false;
@@ -336,6 +378,13 @@ struct LayerAccess {
     double budget = kBuildPixelsPerPass;
     while (budget > 0) {
       if (g_building) {
+        // Changed while its bands were drawn: a backdrop is wanted again as it is now.
+        auto changed = g_building->obj.lock();
+        if (changed && changed->cleanSince_ != g_building->wish.cleanSince) {
+          if (g_building->wish.backdrop) g_queued.push_back(g_building->wish);
+          g_building.reset();
+          continue;
+        }
         auto o = stillWanted(g_building->wish, root);
         if (!o) {
           g_building.reset();
@@ -546,8 +595,9 @@ struct Occluder {
   Rect cover;  // device pixels it paints opaquely
 };
 
-// The last opaque, unscaled-in-colour bitmap in paint order that covers much of `area`.
-void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix& win,
+// The last opaque, unscaled-in-colour bitmap or kept layer (a screen's backdrop over the
+// screens under it) in paint order that covers much of `area`.
+void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix& win, Quality q,
                   const Rect& area, Rect clip, bool applyOwn, Occluder& best) {
   if (applyOwn && (!o.visible() || o.isMask())) return;
   if (applyOwn && (o.alpha() < 1 || !o.colorTransform().isIdentity() || o.filter())) return;
@@ -564,8 +614,15 @@ void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix&
       if (cover.area() >= area.area() * 0.5) best = {&o, cover};
     }
   }
+  if (const LayerCache* l = applyOwn ? LayerAccess::servingLayer(o, dev, q) : nullptr) {
+    Rect cover = l->box.intersect(clip).intersect(area);
+    if (l->opaque && cover.area() >= area.area() * 0.5) {
+      best = {&o, cover};
+      return;  // drawn from its layer: nothing inside is drawn on its own
+    }
+  }
   if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
-    for (auto& child : c->children()) findOccluder(*child, dev, win, area, clip, true, best);
+    for (auto& child : c->children()) findOccluder(*child, dev, win, q, area, clip, true, best);
 }
 
 }  // namespace
@@ -579,6 +636,7 @@ const std::vector<Rect>& Renderer::render(RenderWindow& stage) {
     g_lastInputPass = g_pass;
   }
   g_window = {0, 0, double(w_), double(h_)};
+  g_windowMatrix = stage.windowMatrix();
   if (g_pass % 64 == 0) LayerAccess::sweep();
   Matrix win = stage.windowMatrix();
   // The stage itself is the root; its own matrix is the identity.
@@ -619,7 +677,7 @@ const std::vector<Rect>& Renderer::render(RenderWindow& stage) {
     // it needs drawing: paint the covered part from that bitmap up and the rest as usual.
     Occluder occ;
     Rect full{0, 0, double(w_), double(h_)};
-    findOccluder(root, win, win, r, full, false, occ);
+    findOccluder(root, win, win, stage.quality(), r, full, false, occ);
     if (!occ.obj) {
       paint(r, nullptr);
       continue;

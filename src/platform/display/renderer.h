@@ -41,6 +41,7 @@ struct LayerCache {
   ColorTransform colorTransform;
   Quality quality = Quality::Medium;
   uint64_t lastUsed = 0;
+  bool opaque = false;  // every pixel fully covered: what lies under it need not be drawn
   LayerCache() = default;
   LayerCache(const LayerCache&) = delete;
   LayerCache& operator=(const LayerCache&) = delete;

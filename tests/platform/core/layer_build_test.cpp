@@ -206,4 +206,38 @@ TEST(LayerBuild, ABackdropNeverShowsWhatChangedWhileItWasAwayOrAtAnotherSize) {
   }
 }
 
+TEST(LayerBuild, AnOpaqueBackdropCoversTheScreenUnderItUntilItGoes) {
+  // Opaque all over (the window and beyond) or with a see-through hole in the middle.
+  for (bool hole : {false, true}) {
+    SCOPED_TRACE(hole ? "with a hole" : "opaque");
+    Screens s;
+    auto ground = std::make_shared<Sprite>();
+    ground->graphics().beginFill(0xF0E0C0);
+    if (hole) {  // four bands round a hole at (400, 300, 200, 150)
+      ground->graphics().drawRect(-10, -10, 1100, 310);
+      ground->graphics().drawRect(-10, 450, 1100, 340);
+      ground->graphics().drawRect(-10, 300, 410, 150);
+      ground->graphics().drawRect(600, 300, 490, 150);
+    } else {
+      ground->graphics().drawRect(-10, -10, 1100, 800);
+    }
+    s.other->addChildAt(ground, 0);
+    // The other screen shows over the backdrop, which stays shown beneath it.
+    s.other->setVisible(true);
+    s.r.render(s.rt.stage());
+    s.rest();
+    ASSERT_TRUE(Renderer::hasLayer(*s.other));
+    // Something changes beneath: it is covered, or seen through the hole.
+    auto& under = *s.cells[size_t(3 * 8 + 3)];  // a cell behind the hole
+    under.setColorTransform({0, 0, 0, 1, 0, 200, 250, 0});
+    s.r.render(s.rt.stage());
+    EXPECT_EQ(s.r.pixel(410, 385) & 0xFFFFFF, hole ? 0x00C8FAu : 0xF0E0C0u);
+    EXPECT_LT(s.offFromScratch(), 40);
+    s.other->setVisible(false);
+    s.r.render(s.rt.stage());
+    EXPECT_EQ(s.r.pixel(410, 385) & 0xFFFFFF, 0x00C8FAu);
+    EXPECT_LT(s.offFromScratch(), 40);
+  }
+}
+
 }  // namespace
