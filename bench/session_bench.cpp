@@ -85,7 +85,7 @@ FILE* g_passes = nullptr;
 int runSessionChild(int argc, char** argv) {
   // --window-session W H SCRIPT PASSES DATA
   if (argc < 7) return 2;
-  alarm(300);  // a session that cannot go on ends instead of waiting for ever
+  alarm(1200);  // a session that cannot go on ends instead of waiting for ever
   g_passes = std::fopen(argv[5], "w");
   if (!g_passes) return 2;
   pf::setLogEcho(std::getenv("COLOURING_BENCH_ECHO") != nullptr);
