@@ -189,6 +189,26 @@ ComputedStyle cascade(const ComputedStyle& parent, const StyleSpec& s, double vi
   if (s.textAnchor) c.textAnchor = *s.textAnchor;
   if (s.letterSpacing) c.letterSpacing = s.letterSpacing->resolve(c.fontSize, c.fontSize);
   if (s.nonScalingStroke) c.nonScalingStroke = *s.nonScalingStroke;
+  if (s.dashArray) {
+    c.dashArray.clear();
+    double total = 0;
+    bool negative = false;
+    for (const Length& l : *s.dashArray) {
+      double d = l.resolve(viewportDiagonal, c.fontSize);
+      negative = negative || !(d >= 0);
+      total += d;
+      c.dashArray.push_back(d);
+    }
+    // A list with a negative entry, or whose entries add up to nothing, draws a solid line; an
+    // odd list is repeated to make it even.
+    if (negative || !(total > 0)) {
+      c.dashArray.clear();
+    } else if (c.dashArray.size() % 2 == 1) {
+      size_t n = c.dashArray.size();
+      for (size_t i = 0; i < n; ++i) c.dashArray.push_back(c.dashArray[i]);
+    }
+  }
+  if (s.dashOffset) c.dashOffset = s.dashOffset->resolve(viewportDiagonal, c.fontSize);
   return c;
 }
 

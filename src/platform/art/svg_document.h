@@ -39,6 +39,9 @@ struct StyleSpec {
   std::optional<TextAnchor> textAnchor;
   std::optional<Length> letterSpacing;
   std::optional<bool> nonScalingStroke;
+  // stroke-dasharray: an empty list is "none" (solid); stroke-dashoffset.
+  std::optional<std::vector<Length>> dashArray;
+  std::optional<Length> dashOffset;
 };
 
 // Inherited properties after the cascade, with SVG's initial values.
@@ -59,6 +62,9 @@ struct ComputedStyle {
   TextAnchor textAnchor = TextAnchor::Start;
   double letterSpacing = 0;
   bool nonScalingStroke = false;
+  // Dash and gap lengths in user units, an even count (empty: solid), and where they start.
+  std::vector<double> dashArray;
+  double dashOffset = 0;
 };
 
 // `parent` with the properties of `declared` laid over it (percentages of stroke-width against
@@ -172,6 +178,9 @@ using FilePtr = std::shared_ptr<const File>;
 
 // The most elements one art file may hold; the rest of a larger file is skipped (logged).
 constexpr long kMaxNodes = 200000;
+// The most style-sheet text (all <style> elements together) and rules one art file may hold.
+constexpr size_t kMaxStyleBytes = 1u << 20;
+constexpr size_t kMaxStyleRules = 20000;
 // The largest art file read (the game's largest picture is a few hundred kilobytes).
 constexpr uintmax_t kMaxFileBytes = 64u << 20;
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/art/svg_document.h"
@@ -43,6 +44,50 @@ Matrix fitMatrix(double x, double y, double w, double h, double vw, double vh,
                  const PreserveAspect& p);
 void circlePath(double cx, double cy, double rx, double ry, std::vector<PathCommand>& out);
 
+// The <style> sheets of a document: type, class, id and universal selectors, compounds of
+// them (`path.ink`), descendant and child combinators, and grouped selectors. Rules with other
+// selectors (attributes, pseudo-classes, siblings) are skipped.
+class StyleSheet {
+ public:
+  struct Declaration {
+    std::string property, value;
+    bool important = false;
+  };
+  // Reads one sheet's text; `skipped` counts the rules it could not use.
+  void add(std::string_view css, int& skipped);
+  bool empty() const { return rules_.empty(); }
+  // The declarations that apply to the element, lowest precedence first (specificity, then
+  // order in the document); the important ones separately, in the same order.
+  void match(xmlNode* x, std::vector<const Declaration*>& normal,
+             std::vector<const Declaration*>& important) const;
+
+ private:
+  struct Compound {
+    std::string tag;  // empty: any
+    std::string id;
+    std::vector<std::string> classes;
+  };
+  struct Selector {
+    std::vector<Compound> parts;  // left to right
+    std::vector<bool>
+        childOf;          // childOf[i]: parts[i + 1] is a child (not just a descendant) of parts[i]
+    int specificity = 0;  // ids * 10000 + classes * 100 + types
+  };
+  struct Rule {
+    Selector selector;
+    size_t order = 0;
+    std::vector<Declaration> declarations;
+  };
+  static bool parseSelector(std::string_view text, Selector& out);
+  static bool matches(const Compound& c, xmlNode* x);
+  static bool matches(const Selector& s, xmlNode* x);
+  void index(size_t rule);
+
+  std::vector<Rule> rules_;
+  // Rules by the key of their rightmost compound: "#id", ".class", "tag" or "*".
+  std::unordered_map<std::string, std::vector<size_t>> byKey_;
+};
+
 // Turns one XML tree into the nodes, styles, geometry, images and gradients of a File.
 class Parser {
  public:
@@ -57,6 +102,9 @@ class Parser {
   void parseChildren(xmlNode* x, Node& parent);
   void unsupportedElement(xmlNode* x, const std::string& name, const char* what);
   std::unique_ptr<Node> parseElement(xmlNode* x, Node& parent);
+  // <switch>: the first child whose conditions hold and that this loader draws.
+  void parseSwitch(xmlNode* x, Node& n);
+  bool conditionsHold(xmlNode* x) const;
   void readCommon(xmlNode* x, Node& n);
   std::optional<int> positiveInt(Node& n, const char* what, const std::string& v);
   void readRoles(xmlNode* x, Node& n, Node& parent);
@@ -64,6 +112,8 @@ class Parser {
   // --- styles
 
   void readStyle(xmlNode* x, Node& n, StyleSpec& declared);
+  // Every <style> element of the document, before any element is read.
+  void collectStyleSheets(xmlNode* svg);
   void bad(Node& n, const std::string& prop, const std::string& v, const char* what = "value");
   void applyProperty(Node& n, StyleSpec& s, const std::string& prop, const std::string& raw);
 
@@ -86,6 +136,7 @@ class Parser {
   File& f_;
   std::string dir_;
   long elements_ = 0;  // parsed so far, against kMaxNodes
+  StyleSheet sheet_;
 };
 
 }  // namespace pf::svg::detail

@@ -20,6 +20,7 @@
 
 #include "platform/art/svg_document_internal.h"
 #include "platform/log.h"
+#include "platform/text/text_field.h"
 
 namespace pf::svg::detail {
 
@@ -33,6 +34,7 @@ void Parser::parseDocument(xmlNode* svg) {
   root->tag = "svg";
   root->line = int(xmlGetLineNo(svg));
   root->clip = true;
+  collectStyleSheets(svg);
   readViewport(svg, *root);
   readCommon(svg, *root);
   parseChildren(svg, *root);
@@ -115,7 +117,7 @@ std::unique_ptr<Node> Parser::parseElement(xmlNode* x, Node& parent) {
   n->line = int(xmlGetLineNo(x));
   n->parent = &parent;
 
-  if (name == "g" || name == "a") {
+  if (name == "g" || name == "a" || name == "switch") {
     n->kind = Node::Kind::Group;
   } else if (name == "defs") {
     n->kind = Node::Kind::Defs;
@@ -130,11 +132,12 @@ std::unique_ptr<Node> Parser::parseElement(xmlNode* x, Node& parent) {
     n->kind = Node::Kind::Text;
   } else if (name == "use") {
     n->kind = Node::Kind::Use;
-  } else if (name == "style" || name == "clipPath" || name == "mask" || name == "pattern" ||
-             name == "filter" || name == "marker" || name == "switch" || name == "svg" ||
-             name == "foreignObject" || name == "script" || name == "view" || name == "textPath" ||
-             name == "animate" || name == "set" || name == "animateTransform" ||
-             name == "animateMotion") {
+  } else if (name == "style") {
+    return nullptr;  // read before the walk (collectStyleSheets)
+  } else if (name == "clipPath" || name == "mask" || name == "pattern" || name == "filter" ||
+             name == "marker" || name == "svg" || name == "foreignObject" || name == "script" ||
+             name == "view" || name == "textPath" || name == "animate" || name == "set" ||
+             name == "animateTransform" || name == "animateMotion") {
     unsupportedElement(x, name, "element not supported, skipped");
     return nullptr;
   } else {
@@ -165,6 +168,11 @@ std::unique_ptr<Node> Parser::parseElement(xmlNode* x, Node& parent) {
       readTextField(x, *n);
       break;
     case Node::Kind::Group:
+      if (name == "switch")
+        parseSwitch(x, *n);
+      else
+        parseChildren(x, *n);
+      break;
     case Node::Kind::Defs:
     case Node::Kind::Template:
     case Node::Kind::Root:
@@ -176,6 +184,44 @@ std::unique_ptr<Node> Parser::parseElement(xmlNode* x, Node& parent) {
   }
   if (!n->symbol.empty()) f_.symbols.push_back(n.get());
   return n;
+}
+
+// Pages exported from vector editors wrap their drawing in a <switch> whose first child is
+// the editor's own data behind a requiredExtensions test; the drawing is the child after it.
+void Parser::parseSwitch(xmlNode* x, Node& n) {
+  for (xmlNode* c = x->children; c; c = c->next) {
+    if (c->type != XML_ELEMENT_NODE || !isSvgElement(c) || !conditionsHold(c)) continue;
+    if (auto child = parseElement(c, n)) {
+      n.children.push_back(std::move(child));
+      return;
+    }
+  }
+}
+
+bool Parser::conditionsHold(xmlNode* x) const {
+  // No extension is supported, so naming any fails (an empty list names none); features
+  // always hold.
+  if (auto ext = attr(x, "requiredExtensions"); ext && !trim(*ext).empty()) return false;
+  auto langs = attr(x, "systemLanguage");
+  if (!langs) return true;
+  std::string mine = lower(currentTextLanguage());
+  std::replace(mine.begin(), mine.end(), '_', '-');
+  auto matches = [](const std::string& a, const std::string& b) {
+    // "en" matches "en-GB" and "en-GB" matches "en": a tag or its primary part.
+    if (a.empty() || b.empty()) return false;
+    if (a == b) return true;
+    const std::string& shorter = a.size() < b.size() ? a : b;
+    const std::string& longer = a.size() < b.size() ? b : a;
+    return longer.compare(0, shorter.size(), shorter) == 0 && longer[shorter.size()] == '-';
+  };
+  std::string tag;
+  std::istringstream in(*langs);
+  while (std::getline(in, tag, ',')) {
+    std::string t = lower(trim(tag));
+    std::replace(t.begin(), t.end(), '_', '-');
+    if (matches(t, mine)) return true;
+  }
+  return false;
 }
 
 //-----------------------------------------------------------------------------

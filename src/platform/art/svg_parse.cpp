@@ -168,7 +168,8 @@ std::optional<Matrix> parseTransform(std::string_view s, ParseError* err) {
 // [SECTION] Style declarations
 //-----------------------------------------------------------------------------
 
-std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(std::string_view in) {
+std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(
+    std::string_view in, std::vector<bool>* important) {
   // Drop /* comments */ first.
   std::string s;
   for (size_t i = 0; i < in.size(); ++i) {
@@ -208,7 +209,10 @@ std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(std::str
       std::string_view value = trim(decl.substr(colon + 1));
       auto imp = value.rfind("!important");
       if (imp != std::string_view::npos) value = trim(value.substr(0, imp));
-      if (!name.empty()) out.emplace_back(name, std::string(value));
+      if (!name.empty()) {
+        out.emplace_back(name, std::string(value));
+        if (important) important->push_back(imp != std::string_view::npos);
+      }
     }
     pos = end + 1;
   }

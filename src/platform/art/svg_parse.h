@@ -90,7 +90,9 @@ std::optional<Paint> parsePaint(std::string_view s);
 
 // "fill:red; stroke : blue" -> {{"fill","red"}, {"stroke","blue"}}; names lower-cased, values
 // trimmed, "!important" dropped, comments removed.
-std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(std::string_view s);
+// `important`, when given, gets one flag per declaration: whether it was marked "!important".
+std::vector<std::pair<std::string, std::string>> parseStyleDeclarations(
+    std::string_view s, std::vector<bool>* important = nullptr);
 
 std::string_view trim(std::string_view s);
 

@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +50,7 @@ void Parser::readStyle(xmlNode* x, Node& n, StyleSpec& declared) {
                                         "letter-spacing",
                                         "vector-effect",
                                         "stroke-dasharray",
+                                        "stroke-dashoffset",
                                         "clip-path",
                                         "mask",
                                         "filter",
@@ -57,10 +59,48 @@ void Parser::readStyle(xmlNode* x, Node& n, StyleSpec& declared) {
                                         "marker-end",
                                         "paint-order",
                                         "mix-blend-mode"};
+  // Presentation attributes lose to the style sheets, which lose to style=""; an important
+  // declaration of a sheet wins over all of them.
   for (const char* p : kPresentation)
     if (auto v = attr(x, p)) applyProperty(n, declared, p, *v);
+  std::vector<const StyleSheet::Declaration*> normal, important;
+  if (!sheet_.empty()) sheet_.match(x, normal, important);
+  for (auto* d : normal) applyProperty(n, declared, d->property, d->value);
   if (auto s = attr(x, "style"))
     for (auto& [k, v] : parseStyleDeclarations(*s)) applyProperty(n, declared, k, v);
+  for (auto* d : important) applyProperty(n, declared, d->property, d->value);
+}
+
+void Parser::collectStyleSheets(xmlNode* svg) {
+  // An explicit stack: the document's nesting is outside input.
+  std::vector<xmlNode*> todo{svg};
+  size_t bytes = 0;
+  int skipped = 0;
+  while (!todo.empty()) {
+    xmlNode* x = todo.back();
+    todo.pop_back();
+    for (xmlNode* c = x->last; c; c = c->prev)
+      if (c->type == XML_ELEMENT_NODE) todo.push_back(c);
+    if (x == svg || !isSvgElement(x) || elementName(x) != "style") continue;
+    if (auto type = attr(x, "type"); type && !type->empty() && lower(trim(*type)) != "text/css")
+      continue;
+    xmlChar* text = xmlNodeGetContent(x);
+    if (!text) continue;
+    std::string_view css(reinterpret_cast<const char*>(text));
+    bytes += css.size();
+    if (bytes > kMaxStyleBytes) {
+      f_.logOnce(
+          "style-size", nullptr,
+          "style sheets past " + std::to_string(kMaxStyleBytes) + " bytes; the rest is skipped");
+      xmlFree(text);
+      break;
+    }
+    sheet_.add(css, skipped);
+    xmlFree(text);
+  }
+  if (skipped > 0)
+    f_.logOnce("style-rules", nullptr,
+               std::to_string(skipped) + " style rule(s) with selectors not supported, skipped");
 }
 
 void Parser::bad(Node& n, const std::string& prop, const std::string& v, const char* what) {
@@ -224,7 +264,36 @@ void Parser::applyProperty(Node& n, StyleSpec& s, const std::string& prop, const
   } else if (prop == "vector-effect") {
     s.nonScalingStroke = lv == "non-scaling-stroke";
   } else if (prop == "stroke-dasharray") {
-    unsupportedUnless({"none", "inherit"});
+    if (inherit) return s.dashArray.reset();
+    if (lv == "none") {
+      s.dashArray = std::vector<Length>{};
+      return;
+    }
+    // Lengths separated by commas and/or spaces.
+    std::vector<Length> list;
+    std::string item;
+    auto flush = [&]() {
+      if (item.empty()) return true;
+      auto l = parseLength(item);
+      item.clear();
+      if (!l || !std::isfinite(l->value) || l->value < 0) return false;
+      list.push_back(*l);
+      return true;
+    };
+    for (char ch : v) {
+      if (ch == ',' || std::isspace(static_cast<unsigned char>(ch))) {
+        if (!flush()) return bad(n, prop, v, "length list");
+      } else {
+        item.push_back(ch);
+      }
+    }
+    if (!flush() || list.empty() || list.size() > 64) return bad(n, prop, v, "length list");
+    s.dashArray = std::move(list);
+  } else if (prop == "stroke-dashoffset") {
+    if (inherit) return s.dashOffset.reset();
+    auto l = parseLength(v);
+    if (!l || !std::isfinite(l->value)) return bad(n, prop, v, "number");
+    s.dashOffset = *l;
   } else if (prop == "clip-path" || prop == "mask" || prop == "filter" || prop == "marker-start" ||
              prop == "marker-mid" || prop == "marker-end" || prop == "marker") {
     unsupportedUnless({"none", "inherit"});

@@ -9,6 +9,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -24,6 +25,9 @@
 namespace pf {
 
 namespace {
+
+// The most dashes one stroked shape is cut into.
+constexpr double kMaxDashes = 20000;
 
 // Where the first baseline of a field's text lies below the top of its layout, and how tall one
 // line is, measured the way text fields lay out (no hinting, unhinted metrics).
@@ -76,6 +80,15 @@ DisplayObjectPtr SymbolLibrary::Impl::make(const FilePtr& f, const Node& n,
                                            const ComputedStyle& inherited, const Placement& pl,
                                            const Chain& chain) {
   const svg::File& file = *f;
+  if (makeDepth >= kMaxMakeDepth) {
+    file.logOnce("make-depth", &n,
+                 "nested more than " + std::to_string(kMaxMakeDepth) + " levels deep; cut here");
+    return nullptr;
+  }
+  struct Depth {
+    int& d;
+    ~Depth() { --d; }
+  } depth{++makeDepth};
   if (!takeNode(file, n)) return nullptr;
   ComputedStyle cs = svg::cascade(inherited, n.style, file.viewportDiagonal());
   double alpha = n.style.opacity.value_or(1);
@@ -263,6 +276,31 @@ DisplayObjectPtr SymbolLibrary::Impl::makeShape(const svg::File& file, const Nod
       ls.joints = cs.lineJoin;
       ls.miterLimit = cs.miterLimit;
       ls.scaleMode = cs.nonScalingStroke ? LineScaleMode::None : LineScaleMode::Normal;
+      if (!cs.dashArray.empty()) {
+        // Each dash is a piece of path for the stroker: a pattern far finer than its line is
+        // long would stall the frame, and looks like the solid line it then draws.
+        double period = 0, length = 0;
+        for (double d : cs.dashArray) period += d;
+        double px = 0, py = 0;
+        for (const PathCommand& c : n.path) {
+          double x = c.op == PathCommand::Op::Cubic   ? c.x3
+                     : c.op == PathCommand::Op::Curve ? c.x2
+                                                      : c.x1;
+          double y = c.op == PathCommand::Op::Cubic   ? c.y3
+                     : c.op == PathCommand::Op::Curve ? c.y2
+                                                      : c.y1;
+          if (c.op != PathCommand::Op::Move && c.op != PathCommand::Op::Close)
+            length += std::hypot(x - px, y - py);
+          px = x;
+          py = y;
+        }
+        if (length / period * double(cs.dashArray.size()) <= kMaxDashes) {
+          ls.dashes = cs.dashArray;
+          ls.dashOffset = cs.dashOffset;
+        } else {
+          file.logOnce("dashes", &n, "stroke-dasharray far finer than the line, drawn solid");
+        }
+      }
       if (s->kind == FillStyle::Kind::Gradient) {
         ls.gradient = s->gradient;
       } else {

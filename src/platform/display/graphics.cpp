@@ -77,6 +77,12 @@ void applyLine(cairo_t* cr, const LineStyle& l) {
   cairo_set_line_cap(cr, capOf(l.caps));
   cairo_set_line_join(cr, joinOf(l.joints));
   cairo_set_miter_limit(cr, std::isfinite(l.miterLimit) ? l.miterLimit : 4);
+  if (l.dashes.empty()) {
+    cairo_set_dash(cr, nullptr, 0, 0);
+  } else {
+    cairo_set_dash(cr, l.dashes.data(), int(l.dashes.size()),
+                   std::isfinite(l.dashOffset) ? l.dashOffset : 0);
+  }
 }
 
 cairo_pattern_t* gradientPattern(const Gradient& g, const ColorTransform& ct) {

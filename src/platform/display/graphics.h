@@ -55,6 +55,10 @@ struct LineStyle {
   JointStyle joints = JointStyle::Round;
   double miterLimit = 3;
   std::shared_ptr<Gradient> gradient;  // stroke paint, when not solid
+  // Dash and gap lengths along the line (an even count; empty: solid), and where the pattern
+  // starts, in the line's own units.
+  std::vector<double> dashes;
+  double dashOffset = 0;
 };
 
 struct PathCommand {

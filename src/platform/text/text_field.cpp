@@ -321,6 +321,8 @@ const std::string* setTextLanguage(const std::string* language) {
   return before;
 }
 
+std::string currentTextLanguage() { return textLanguage ? *textLanguage : std::string("en"); }
+
 std::string TextField::effectiveLanguage() const {
   if (!language_.empty()) return language_;
   if (textLanguage) return *textLanguage;

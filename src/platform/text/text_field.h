@@ -175,5 +175,7 @@ FontChoice fontForLanguage(const std::string& lang, const std::string& designedF
 // The language of the fields that name none (the runtime's, which it installs when it starts
 // and puts back when it ends); without one it is "en". Returns the one it replaces.
 const std::string* setTextLanguage(const std::string* language);
+// That language ("en" when none is installed).
+std::string currentTextLanguage();
 
 }  // namespace pf

@@ -347,6 +347,43 @@ TEST_F(ArtTest, StylesCascadeAsSvgDoes) {
   EXPECT_FALSE(onlyPath(s->getChildByName("zero")).line) << "stroke-width 0 draws no stroke";
 }
 
+// What the comparison with librsvg cannot show: rules this loader does not read are skipped
+// with one line (the rest of the sheet still applies), a dash pattern far finer than its line
+// draws solid, and a switch's language test follows the game's language.
+TEST_F(ArtTest, SheetsSwitchesAndDashesKeepToWhatTheyCanDraw) {
+  std::string lang = "fr";
+  const std::string* before = setTextLanguage(&lang);
+  load("sheets.svg", R"~(
+    <style>
+      rect[width] { fill: #ff0000 }  .a:hover { fill: #ff0000 }  a + rect { fill: #ff0000 }
+      @media print { .a { fill: #ff0000 } }
+      .a { fill: #00ff00 }
+    </style>
+    <g data-symbol="S">
+      <rect id="r" class="a" width="10" height="10"/>
+      <path id="fine" d="M0 0h100000" stroke="black" stroke-dasharray="0.001"/>
+      <path id="coarse" d="M0 0h100" stroke="black" stroke-dasharray="4 2" stroke-dashoffset="1"/>
+      <switch id="sw">
+        <rect id="en" systemLanguage="en" width="1" height="1"/>
+        <rect id="fr" systemLanguage="de, fr-CA" width="1" height="1"/>
+        <rect id="other" width="1" height="1"/>
+      </switch>
+    </g>)~");
+  setTextLanguage(before);
+  auto s = lib.createClip("S");
+  EXPECT_EQ(onlyPath(s->getChildByName("r")).fill->rgb, 0x00ff00u);
+  EXPECT_EQ(logCount("4 style rule(s) with selectors not supported, skipped"), 1) << allLog();
+  EXPECT_TRUE(onlyPath(s->getChildByName("fine")).line->dashes.empty());
+  EXPECT_EQ(logCount("far finer than the line, drawn solid"), 1);
+  const LineStyle& coarse = *onlyPath(s->getChildByName("coarse")).line;
+  EXPECT_EQ(coarse.dashes, (std::vector<double>{4, 2}));
+  EXPECT_DOUBLE_EQ(coarse.dashOffset, 1);
+  auto* sw = s->child<Sprite>("sw");
+  ASSERT_NE(sw, nullptr);
+  EXPECT_EQ(sw->numChildren(), 1);
+  EXPECT_NE(sw->getChildByName("fr"), nullptr) << "fr-CA is French";
+}
+
 TEST_F(ArtTest, UseInheritsFromTheUseAndPlacesTheTarget) {
   load("use.svg", R"~(
     <defs><path id="dot" d="M0 0h2v2h-2z"/>
