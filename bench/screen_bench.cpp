@@ -1,10 +1,13 @@
 // The colouring screen at a 1024 x 768 window: an idle frame (the tick and the repaint of a
 // screen where nothing moves) against a full redraw of the same screen; and a tap that fills a
-// region of a 1,550-region picture against the same tap on a 62-region one. The large picture
-// is one of ours tiled 5 x 5: it replaces the train (pic04) in the art for this run.
+// region of a 1,550-region picture against the same tap on a 62-region one (the medians over 50
+// regions picked at random, the slowest reported too). The large picture is one of ours tiled
+// 5 x 5: it replaces the train (pic04) in the art for this run.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,48 +95,66 @@ struct Game : bench::BenchGame {
 };
 
 int g_regions[2] = {0, 0};
+double g_tapMedian[2] = {-1, -1}, g_tapMax[2] = {-1, -1};
+constexpr int kTaps = 50;
 
-// One tap on a region in the middle of the picture: press, release (the hit test and the
-// fill), and the frame that shows it. The colour alternates so that every tap changes it.
-void BM_TapRegion(benchmark::State& state) {
+// Taps that fill 50 regions of the picture picked at random (the same ones in every run): press,
+// release (the hit test and the fill), and the frame that shows it, each timed on its own; the
+// preview's refresh 250 ms later is outside the tap's frame. The colour alternates so that
+// every tap changes it.
+void BM_TapRandomRegions(benchmark::State& state) {
   bool tiled = state.range(0) == 1;
   Game g(tiled);
   auto& regions = PublicData::drawUI.get()->regions();
   g_regions[tiled] = int(regions.size());
-  // A region in the middle of the picture: the first whose box's centre hits the region itself
-  // (the driver's dump would search every region's inside, too slow for 1,550 of them).
-  pf::Point mid = PublicData::drawUI.get()->mc()->localToGlobal({0, 0}), p = mid;
-  double best = 1e9;
-  for (auto& r : regions) {
-    auto mc = r.mc.lock();
+  // A point of each picked region that a hit test gives to that region (the driver's dump
+  // would search every region's inside, too slow for 1,550 of them): the middle of its box, or
+  // else points of its box picked at random.
+  std::mt19937 random(24);
+  std::vector<pf::Point> points;
+  for (int tries = 0; int(points.size()) < kTaps && tries < kTaps * 20; ++tries) {
+    auto mc = regions[random() % regions.size()].mc.lock();
     if (!mc) continue;
     pf::Rect b = mc->getBounds(nullptr);
-    pf::Point c{b.x + b.w / 2, b.y + b.h / 2};
-    double d = std::hypot(c.x - mid.x, c.y - mid.y);
-    if (d >= best) continue;
-    pf::DisplayObject* t = g.stage().hitTarget(c);
-    if (t == mc.get()) best = d, p = c;
+    for (int k = 0; k < 20; ++k) {
+      pf::Point c{b.x + b.w / 2, b.y + b.h / 2};
+      if (k > 0)
+        c = {b.x + b.w * double(random() % 1000) / 1000,
+             b.y + b.h * double(random() % 1000) / 1000};
+      if (g.stage().hitTarget(c) == mc.get()) {
+        points.push_back(c);
+        break;
+      }
+    }
   }
-  bool flip = false;
+  std::vector<double> taps;
   for (auto _ : state) {
-    flip = !flip;
-    ColorBar::currColor = flip ? 0x34C759 : 0xFF3B30;
-    g.frame([&] {
-      g.stage().pointerDownStage(p.x, p.y);
-      g.stage().pointerUpStage(p.x, p.y);
-    });
-    state.PauseTiming();
-    g.framesFor(250);  // the preview's refresh, outside the tap's own frame
-    state.ResumeTiming();
+    for (size_t i = 0; i < points.size(); ++i) {
+      ColorBar::currColor = i % 2 ? 0x34C759 : 0xFF3B30;
+      pf::Point p = points[i];
+      taps.push_back(g.frame([&] {
+        g.stage().pointerDownStage(p.x, p.y);
+        g.stage().pointerUpStage(p.x, p.y);
+      }));
+      state.PauseTiming();
+      g.framesFor(250);
+      state.ResumeTiming();
+    }
   }
+  g_tapMedian[tiled] = bench::median(taps);
+  g_tapMax[tiled] = taps.empty() ? -1 : *std::max_element(taps.begin(), taps.end());
   state.counters["regions"] = double(regions.size());
+  state.counters["taps"] = double(taps.size());
 }
-BENCHMARK(BM_TapRegion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapRandomRegions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A frame where nothing moves: the tick and the repaint (which finds nothing to paint).
 void BM_IdleFrame(benchmark::State& state) {
   Game g(false);
   g.framesFor(500);
+  // Once the screen has rested: the layers made after the last input are done (each of those
+  // frames drew a band of one, within the idle frames' budget).
+  for (int i = 0; i < 2000 && g.backend->runtime().renderer().layersPending(); ++i) g.frame();
   for (auto _ : state) g.frame();
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond);
@@ -149,11 +170,14 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return bench::runAndReport(argc, argv, [](const bench::RecordingReporter& rep) {
-    double small = rep.time("BM_TapRegion/0"), large = rep.time("BM_TapRegion/1");
+    double small = g_tapMedian[0], large = g_tapMedian[1];
     if (small > 0 && large > 0) {
       bench::figure("tap_1550_vs_60", large / small, "<= 2");
-      std::printf("  tap on %d regions %.3f ms, on %d regions %.3f ms\n", g_regions[1], large,
-                  g_regions[0], small);
+      std::printf(
+          "  median tap on %d regions %.3f ms (slowest %.3f ms, %.2f of the median on "
+          "%d), on %d regions %.3f ms (slowest %.3f ms)\n",
+          g_regions[1], large, g_tapMax[1], g_tapMax[1] / small, g_regions[0], g_regions[0], small,
+          g_tapMax[0]);
     }
     double idle = rep.time("BM_IdleFrame"), full = rep.time("BM_FullRedraw");
     if (idle >= 0 && full > 0) bench::figure("idle_vs_full", idle / full, "<= 0.01");

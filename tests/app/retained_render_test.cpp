@@ -52,9 +52,11 @@ class Retained : public GameTest {
       run("tick 1\n");
       backend.render();
     }
-    for (int i = 0; i < 20; ++i) {
+    // Passes with nothing to paint make the queued layers, a band at a time, once the hand
+    // has rested for a while.
+    for (int i = 0; i < 600 && renderer().layersPending(); ++i) {
       run("tick 1\n");
-      backend.render();  // passes with nothing to paint make the queued layers
+      backend.render();
     }
   }
   static pf::Point hit(const nlohmann::json& region) {
@@ -103,21 +105,24 @@ TEST_F(Retained, AKeptLayerGivesWayToAChangeInsideIt) {
   run("tap selectUI.selectMC.baseMC.btn0\nwait 400\n");
   auto* holder = PublicData::drawUI.get();
   ASSERT_NE(holder, nullptr);
-  // The pointer wanders over the picture, which stays unchanged: parts of it are kept.
-  pf::MovieClip* kept = nullptr;
+  // The pointer wanders over the picture, which stays unchanged: parts of it are kept, each
+  // region in a layer of its own or of the picture holder.
+  pf::DisplayObject* kept = nullptr;
   pf::Point p;
   for (int i = 0; i < 4 && !kept; ++i) {
     wander();
     auto regions = dump()["regions"];  // in the order of the holder's list
     for (size_t k = 0; k < holder->regions().size() && !kept; ++k) {
       auto mc = holder->regions()[k].mc.lock();
-      if (mc && pf::Renderer::hasLayer(*mc) && !regions[k]["hit"].is_null()) {
-        kept = mc.get();
-        p = hit(regions[k]);
+      if (!mc || regions[k]["hit"].is_null()) continue;
+      for (pf::DisplayObject* o = mc.get(); o && !kept; o = o->parent()) {
+        if (pf::Renderer::hasLayer(*o)) kept = o;
+        if (o == holder) break;
       }
+      if (kept) p = hit(regions[k]);
     }
   }
-  ASSERT_NE(kept, nullptr) << "some region of the picture is kept as a layer";
+  ASSERT_NE(kept, nullptr) << "some region of the picture is kept in a layer";
   // A fill of that region: its layer gives way and the colour shows.
   ColorBar::currColor = 0xFF3300;
   run("tap " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n");

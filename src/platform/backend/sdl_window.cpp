@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,8 @@
 
 namespace pf {
 namespace {
+
+std::function<void(double)> g_passObserver;
 
 constexpr double kWheelZoomStep = 1.1;            // zoom factor of one wheel notch
 constexpr int kMinWidth = 480, kMinHeight = 360;  // the smallest window
@@ -362,12 +365,17 @@ void SdlWindow::close() {
 void SdlWindow::iterate() { iterate(std::nullopt); }
 
 void SdlWindow::iterate(std::optional<double> wakeAt) {
+  auto started = std::chrono::steady_clock::now();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
   if (done()) return;
   runtime_->advanceTo(runtime_->now());
   present();
   updateCursor();
+  if (g_passObserver)
+    g_passObserver(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count());
   if (done()) return;
 
   // Nothing that needs ticks: sleep until the next timer or input (at most kIdleWakeMs, so
@@ -375,7 +383,9 @@ void SdlWindow::iterate(std::optional<double> wakeAt) {
   // meanwhile are run, cheaply, when the loop wakes.
   constexpr double kIdleWakeMs = 250;
   double now = runtime_->now();
-  double next = runtime_->needsTicks() ? runtime_->nextFrameDue() : now + kIdleWakeMs;
+  // Layers still to be made are made a band per pass: the loop keeps its frames until then.
+  bool busy = runtime_->needsTicks() || runtime_->renderer().layersPending();
+  double next = busy ? runtime_->nextFrameDue() : now + kIdleWakeMs;
   if (auto due = runtime_->scheduler().nextDue()) next = std::min(next, *due);
   if (wakeAt) next = std::min(next, *wakeAt);
   double ms = next - now;
@@ -590,6 +600,10 @@ void SdlWindow::updateCursor() {
 }
 
 }  // namespace
+
+void setWindowPassObserver(std::function<void(double ms)> observer) {
+  g_passObserver = std::move(observer);
+}
 
 int runWindow(const LaunchOptions& options, const GameHooks& hooks) {
   SdlWindow window(options, hooks);

@@ -114,7 +114,9 @@ void DisplayObject::setHeight(double h) {
 void DisplayObject::setVisible(bool v) {
   if (visible_ == v) return;
   visible_ = v;
+  bool drawingChanged = drawingChanged_;
   markDirty();
+  drawingChanged_ = drawingChanged;
 }
 void DisplayObject::setAlpha(double a) {
   a = std::clamp(a, 0.0, 1.0);
@@ -213,6 +215,7 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
 
 void DisplayObject::markDirty() {
   selfDirty_ = true;
+  drawingChanged_ = true;
   areaDirty_.reset();
   // An ancestor without cached bounds has none above it either (a cache is only filled from
   // the children up), so the walk stops there.
@@ -224,7 +227,7 @@ void DisplayObject::markDirty() {
 void DisplayObject::withMatrix(const Matrix& m, const std::function<void()>& fn) {
   auto keepX = x_, keepY = y_, keepSX = scaleX_, keepSY = scaleY_, keepR = rotation_;
   auto keepExplicit = explicitMatrix_;
-  bool keepSelf = selfDirty_, keepChild = childDirty_;
+  bool keepSelf = selfDirty_, keepChild = childDirty_, keepDrawing = drawingChanged_;
   auto keepArea = areaDirty_;
   setMatrix(m);
   fn();
@@ -232,6 +235,7 @@ void DisplayObject::withMatrix(const Matrix& m, const std::function<void()>& fn)
   explicitMatrix_ = keepExplicit;
   selfDirty_ = keepSelf;
   childDirty_ = keepChild;
+  drawingChanged_ = keepDrawing;
   areaDirty_ = keepArea;
   // Bounds cached meanwhile above this object were for the moment's matrix.
   for (DisplayObject* o = parent_; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();

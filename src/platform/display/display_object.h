@@ -192,6 +192,9 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
 
   // Renderer bookkeeping: what this subtree covered on screen when last drawn.
   bool selfDirty_ = true;
+  // What the subtree draws may have changed, not only whether it shows (showing or hiding an
+  // unchanged subtree keeps its layer for when it shows again).
+  bool drawingChanged_ = true;
   bool childDirty_ = true;
   std::optional<Rect> areaDirty_;  // local box changed since the last frame, when only that
   // Cached local bounds of a container's subtree; cleared up the parent chain on every change.
@@ -201,8 +204,9 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Retained drawing: the render pass since which nothing in this subtree changed, and the
   // subtree's cached layer (null when there is none).
   uint64_t cleanSince_ = 0;
-  uint64_t lastHitPass_ = 0;  // the last pass that drew part of it while unchanged
-  int layerHits_ = 0;         // how many passes did so since it last changed
+  uint64_t lastHitPass_ = 0;     // the last pass that drew part of it while unchanged
+  int layerHits_ = 0;            // how many passes did so since it last changed
+  uint64_t shownWholePass_ = 0;  // the last pass that painted all of it (shown, or new)
   std::unique_ptr<LayerCache> layer_;
 };
 

@@ -120,14 +120,47 @@ struct Queued {
   ColorTransform colorTransform;
   Quality quality;
   uint64_t cleanSince;
+  bool backdrop = false;  // queued because it was painted whole, not for repaints reaching it
+  int rearms = 0;         // how often it changed while it waited
 };
-std::vector<Queued> g_queued;             // subtrees waiting for their layer
-Rect g_window;                            // the window being drawn
-constexpr int kCleanPasses = 2;           // a subtree unchanged this long may get a layer
-constexpr double kMinLayerPixels = 4096;  // smaller ones draw about as fast as they copy
-constexpr double kBudgetWindows = 3;      // all layers together, in windows
-constexpr uint64_t kUnusedPasses = 300;   // a layer not shown this long is let go
-constexpr size_t kMaxQueued = 256;        // subtrees waiting for a layer, at most
+std::vector<Queued> g_queued;  // subtrees waiting for their layer
+// The layer being made, a band of rows per idle pass: it is kept only once every row is drawn
+// and the subtree stayed as it was queued all the while.
+struct Building {
+  std::weak_ptr<DisplayObject> obj;
+  Queued wish;
+  cairo_surface_t* surface = nullptr;
+  Rect box;
+  int rowsDone = 0;
+  bool unsafe = false;
+  bool opaque = true;  // every row drawn so far is fully covered
+  Building() = default;
+  Building(const Building&) = delete;
+  Building& operator=(const Building&) = delete;
+  ~Building() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+};
+std::unique_ptr<Building> g_building;
+Rect g_window;                             // the window being drawn
+Matrix g_windowMatrix;                     // its matrix from stage units
+uint64_t g_inputsSeen = 0;                 // the window's input count at the last pass
+uint64_t g_lastInputPass = 0;              // the pass in which it last changed
+constexpr int kCleanPasses = 2;            // a subtree unchanged this long may get a layer
+constexpr double kMinLayerPixels = 4096;   // smaller ones draw about as fast as they copy
+constexpr double kBudgetWindows = 3;       // all layers together, in windows
+constexpr uint64_t kUnusedPasses = 300;    // a layer not shown this long is let go
+constexpr size_t kMaxQueued = 256;         // subtrees waiting for a layer, at most
+constexpr double kBackdropWindows = 0.25;  // a subtree painted whole this large is a backdrop
+constexpr int kMaxRearms = 3;              // changes while it waits, at most
+// Layers are made only once the player has left the window alone this many passes (about a
+// third of a second at 60 frames a second): a tap that leaves a screen, or opens one, is
+// answered within that time, so no layer is made for a screen on its way out, and no frame
+// that answers input pays for one.
+constexpr uint64_t kQuietPasses = 20;
+// Pixels of layer drawn in one idle pass, at most (a band of whole rows; a row at least):
+// about 1 to 2 ms of drawing, so an idle pass stays far inside a frame.
+constexpr double kBuildPixelsPerPass = 160000;
 
 }  // namespace
 
@@ -163,44 +196,132 @@ struct LayerAccess {
     }
     return true;
   }
+  // Lets go the layers of shown subtrees that no repaint reached for a long while. Those of
+  // hidden subtrees (a screen the player left) are kept for when they show again, within the
+  // budget of all layers, which lets the least recently shown go first.
   static void sweep() {
-    for (size_t i = g_layered.size(); i-- > 0;)
-      if (g_layered[i]->layer_->lastUsed + kUnusedPasses < g_pass) drop(*g_layered[i]);
+    for (size_t i = g_layered.size(); i-- > 0;) {
+      DisplayObject& o = *g_layered[i];
+      if (o.layer_->lastUsed + kUnusedPasses >= g_pass) continue;
+      bool shown = o.stage() != nullptr;
+      for (const DisplayObject* p = &o; p && shown; p = p->parent()) shown = p->visible();
+      if (shown) drop(o);
+    }
   }
-  // Draws the subtree of `o` into a new layer; false when it cannot be kept.
-  static LayerCache* build(DisplayObject& o, const Matrix& parentDevice, const Matrix& dev,
-                           const ColorTransform& ct, Quality q) {
+  // Whether the queued subtree can still get the layer it was queued for: alive, on `root`,
+  // shown, and unchanged since.
+  static std::shared_ptr<DisplayObject> stillWanted(Queued& q, const DisplayObject& root) {
+    auto o = q.obj.lock();
+    if (!o || o->layer_ || o->root() != &root) return nullptr;
+    for (const DisplayObject* p = o.get(); p; p = p->parent())
+      if (!p->visible() || (p != o.get() && p->layer_)) return nullptr;  // an ancestor's serves
+    if (o->cleanSince_ != q.cleanSince && !(q.backdrop && rearm(*o, q))) return nullptr;
+    return o;
+  }
+  // A backdrop that changed since it was queued (a screen that slides in, or whose parts come
+  // in one by one) is wanted as it is now: the matrices it is shown with, when nothing above it
+  // fades or tints it (else it waits to be painted whole again).
+  static bool rearm(const DisplayObject& o, Queued& q) {
+    // One that keeps changing (a timer's animation) is not worth chasing.
+    if (++q.rearms > kMaxRearms) return false;
+    for (const DisplayObject* p = o.parent(); p; p = p->parent())
+      if (p->alpha() != 1 || !p->colorTransform().isIdentity() || p->filter() || p->mask())
+        return false;
+    const DisplayObject* parent = o.parent();
+    if (!parent) return false;
+    q.parentDevice = g_windowMatrix * parent->concatenatedMatrix();
+    q.device = q.parentDevice * o.matrix();
+    q.colorTransform = {};
+    q.cleanSince = o.cleanSince_;
+    return true;
+  }
+  // Starts the layer of a queued subtree; false when it cannot be kept.
+  static bool start(DisplayObject& o, const Queued& q) {
     Rect box = o.drawnBounds_.intersect(g_window).outset(0);
-    if (box.area() < kMinLayerPixels || layerBelow(o) || !makeRoom(box.area())) return nullptr;
+    if (box.area() < kMinLayerPixels || box.area() > g_window.area() * kBudgetWindows ||
+        layerBelow(o))
+      return false;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(box.w), int(box.h));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(s);
+      return false;
+    }
     cairo_surface_set_device_offset(s, -box.x, -box.y);
-    cairo_t* lcr = cairo_create(s);
+    g_building = std::make_unique<Building>();
+    g_building->obj = o.weak_from_this();
+    g_building->wish = q;
+    g_building->surface = s;
+    g_building->box = box;
+    return true;
+  }
+  // Draws the next band of the layer being made, at most `pixels` of it; returns the pixels
+  // drawn.
+  static double drawBand(DisplayObject& o, double pixels) {
+    Building& b = *g_building;
+    int rows = std::clamp(int(pixels / b.box.w), 1, int(b.box.h) - b.rowsDone);
+    Rect band{b.box.x, b.box.y + b.rowsDone, b.box.w, double(rows)};
+    cairo_t* lcr = cairo_create(b.surface);
+    cairo_rectangle(lcr, band.x, band.y, band.w, band.h);
+    cairo_clip(lcr);
     RenderContext lrc;
     lrc.cr = lcr;
-    lrc.quality = q;
-    lrc.colorTransform = ct;
+    lrc.quality = b.wish.quality;
+    lrc.colorTransform = b.wish.colorTransform;
     lrc.layerRoot = &o;
-    renderObject(lrc, o, parentDevice, &box, true);
+    renderObject(lrc, o, b.wish.parentDevice, &band, true);
     cairo_destroy(lcr);
-    cairo_surface_flush(s);
-    if (lrc.layerUnsafe) {
-      cairo_surface_destroy(s);
+    if (b.opaque) {
+      cairo_surface_flush(b.surface);
+      const uint8_t* data = cairo_image_surface_get_data(b.surface);
+      int stride = cairo_image_surface_get_stride(b.surface), w = int(b.box.w);
+      for (int y = b.rowsDone; y < b.rowsDone + rows && b.opaque; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < w && b.opaque; ++x) b.opaque = (row[x] >> 24) == 0xFF;
+      }
+    }
+    b.rowsDone += rows;
+    b.unsafe = b.unsafe || lrc.layerUnsafe;
+    return band.area();
+  }
+  // Keeps the finished layer on its subtree.
+  static void finish(DisplayObject& o) {
+    std::unique_ptr<Building> b = std::move(g_building);
+    if (b->unsafe) {
       o.cleanSince_ = g_pass;  // try again only after it stayed unchanged once more
       o.layerHits_ = 0;
-      return nullptr;
+      return;
     }
-    cairo_surface_set_device_offset(s, 0, 0);
+    if (!makeRoom(b->box.area())) return;
+    cairo_surface_flush(b->surface);
+    cairo_surface_set_device_offset(b->surface, 0, 0);
     o.layer_ = std::make_unique<LayerCache>();
     LayerCache* layer = o.layer_.get();
-    layer->surface = s;
-    layer->box = box;
-    layer->device = dev;
-    layer->colorTransform = ct;
-    layer->quality = q;
+    layer->surface = std::exchange(b->surface, nullptr);
+    layer->box = b->box;
+    layer->device = b->wish.device;
+    layer->colorTransform = b->wish.colorTransform;
+    layer->quality = b->wish.quality;
+    layer->opaque = b->opaque;
     layer->lastUsed = g_pass;
-    g_layerPixels += box.area();
+    g_layerPixels += layer->box.area();
     g_layered.push_back(&o);
-    return layer;
+  }
+
+  // The layer `o` would be composited from when shown through `dev` at `q` without a colour
+  // transform; null when there is none or it would not serve.
+  static const LayerCache* servingLayer(const DisplayObject& o, const Matrix& dev, Quality q) {
+    const LayerCache* l = o.layer_.get();
+    if (!l || o.mask() || !(l->device == dev) || !l->colorTransform.isIdentity() || l->quality != q)
+      return nullptr;
+    return l;
+  }
+
+  static void queue(DisplayObject& o, const Matrix& parentDevice, const Matrix& dev,
+                    const RenderContext& rc, bool backdrop = false) {
+    // A screen that never rests must not pile up wishes: the oldest go first.
+    if (g_queued.size() >= kMaxQueued) g_queued.erase(g_queued.begin());
+    g_queued.push_back({o.weak_from_this(), parentDevice, dev, rc.colorTransform, rc.quality,
+                        o.cleanSince_, backdrop});
   }
 
   // Draws `o` (a container, `dev` its device matrix) from its layer. A subtree without one
@@ -220,15 +341,20 @@ struct LayerAccess {
     // as it is meanwhile, and the layer serves again once the quality comes back.
     if (layer && layer->quality != rc.quality) return false;
     if (!layer) {
+      // A large subtree painted whole (a screen that shows) is the backdrop of what happens
+      // on it: it is queued at once, and made if it then stays as it is.
+      if (o.shownWholePass_ == g_pass && o.lastHitPass_ != g_pass &&
+          o.drawnBounds_.intersect(g_window).area() >= g_window.area() * kBackdropWindows) {
+        o.lastHitPass_ = g_pass;
+        queue(o, parentDevice, dev, rc, true);
+        return false;
+      }
       if (g_pass - o.cleanSince_ < kCleanPasses) return false;
       if (o.lastHitPass_ != g_pass) {
         o.lastHitPass_ = g_pass;
         ++o.layerHits_;
         if (o.layerHits_ == 1 && o.drawnBounds_.intersect(g_window).area() >= kMinLayerPixels) {
-          // A screen that never rests must not pile up wishes: the oldest go first.
-          if (g_queued.size() >= kMaxQueued) g_queued.erase(g_queued.begin());
-          g_queued.push_back({o.weak_from_this(), parentDevice, dev, rc.colorTransform, rc.quality,
-                              o.cleanSince_});
+          queue(o, parentDevice, dev, rc);
         }
       }
       return false;
@@ -243,19 +369,45 @@ struct LayerAccess {
     return true;
   }
 
-  // A pass with nothing to paint makes the layer of one queued subtree that is still as it
-  // was queued, on `stage` and shown (one drawing of a subtree: such a pass stays well within
-  // a frame, and the frames that follow a change are not made to pay for the next ones).
+  // A pass with nothing to paint, once the player has left the window alone for a while,
+  // goes on with the layers of the queued subtrees that are still as they were queued, on
+  // `root` and shown: a band of rows at a time, within a small budget of pixels, so that no
+  // pass pays for a whole subtree and the frames that follow a change pay for none.
   static void buildQueued(const DisplayObject& root) {
-    while (!g_queued.empty()) {
-      Queued q = std::move(g_queued.front());
-      g_queued.erase(g_queued.begin());
-      auto o = q.obj.lock();
-      if (!o || o->layer_ || o->cleanSince_ != q.cleanSince || o->root() != &root) continue;
-      bool shown = true;
-      for (const DisplayObject* p = o.get(); p && shown; p = p->parent()) shown = p->visible();
-      if (!shown) continue;
-      if (build(*o, q.parentDevice, q.device, q.colorTransform, q.quality)) return;
+    if (g_pass - g_lastInputPass < kQuietPasses) return;
+    double budget = kBuildPixelsPerPass;
+    while (budget > 0) {
+      if (g_building) {
+        // Changed while its bands were drawn: a backdrop is wanted again as it is now.
+        auto changed = g_building->obj.lock();
+        if (changed && changed->cleanSince_ != g_building->wish.cleanSince) {
+          if (g_building->wish.backdrop) g_queued.push_back(g_building->wish);
+          g_building.reset();
+          continue;
+        }
+        auto o = stillWanted(g_building->wish, root);
+        if (!o) {
+          g_building.reset();
+          continue;
+        }
+        budget -= drawBand(*o, budget);
+        if (g_building->rowsDone >= int(g_building->box.h)) finish(*o);
+        continue;
+      }
+      // The first wish whose subtree has stayed unchanged a while (one that changed since it
+      // was queued is let go; one that changed only just waits).
+      bool started = false;
+      for (size_t i = 0; i < g_queued.size() && !started;) {
+        auto o = stillWanted(g_queued[i], root);
+        if (o && g_pass - o->cleanSince_ < kQuietPasses) {
+          ++i;
+          continue;
+        }
+        Queued q = std::move(g_queued[i]);
+        g_queued.erase(g_queued.begin() + std::ptrdiff_t(i));
+        if (o) started = start(*o, q);
+      }
+      if (!started) return;
     }
   }
 };
@@ -372,11 +524,15 @@ struct RendererAccess {
     bool dirty = o.selfDirty_ || recompute || !o.everDrawn_;
     std::optional<Rect> area = std::exchange(o.areaDirty_, std::nullopt);
     if (!dirty && !o.childDirty_ && !area) return;
-    // Something in this subtree changed: its layer is out of date.
     o.cleanSince_ = g_pass;
     o.layerHits_ = 0;
-    LayerAccess::drop(o);
+    // Something in this subtree changed: its layer is out of date. Shown or hidden, or moved
+    // with an ancestor, the subtree draws the same: its layer serves again wherever it is shown
+    // with the matrix, colour transform and quality it was made with (checked as it is drawn).
+    if (o.drawingChanged_ || o.childDirty_ || area || !o.everDrawn_) LayerAccess::drop(o);
+    o.drawingChanged_ = false;
     bool damageHere = (o.selfDirty_ || !o.everDrawn_) && !covered;
+    if (damageHere) o.shownWholePass_ = g_pass;
     if (damageHere && o.everDrawn_) stage.addDamage(o.drawnBounds_);
     if (!o.visible()) {
       // Nothing of an invisible subtree is drawn; its children are brought up to date when it
@@ -439,8 +595,9 @@ struct Occluder {
   Rect cover;  // device pixels it paints opaquely
 };
 
-// The last opaque, unscaled-in-colour bitmap in paint order that covers much of `area`.
-void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix& win,
+// The last opaque, unscaled-in-colour bitmap or kept layer (a screen's backdrop over the
+// screens under it) in paint order that covers much of `area`.
+void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix& win, Quality q,
                   const Rect& area, Rect clip, bool applyOwn, Occluder& best) {
   if (applyOwn && (!o.visible() || o.isMask())) return;
   if (applyOwn && (o.alpha() < 1 || !o.colorTransform().isIdentity() || o.filter())) return;
@@ -457,8 +614,15 @@ void findOccluder(const DisplayObject& o, const Matrix& parentDev, const Matrix&
       if (cover.area() >= area.area() * 0.5) best = {&o, cover};
     }
   }
+  if (const LayerCache* l = applyOwn ? LayerAccess::servingLayer(o, dev, q) : nullptr) {
+    Rect cover = l->box.intersect(clip).intersect(area);
+    if (l->opaque && cover.area() >= area.area() * 0.5) {
+      best = {&o, cover};
+      return;  // drawn from its layer: nothing inside is drawn on its own
+    }
+  }
   if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
-    for (auto& child : c->children()) findOccluder(*child, dev, win, area, clip, true, best);
+    for (auto& child : c->children()) findOccluder(*child, dev, win, q, area, clip, true, best);
 }
 
 }  // namespace
@@ -467,7 +631,12 @@ const std::vector<Rect>& Renderer::render(RenderWindow& stage) {
   DisplayObjectContainer& root = stage.renderRoot();
   ensureSurface(stage.windowWidth(), stage.windowHeight());
   ++g_pass;
+  if (stage.inputCount() != g_inputsSeen) {
+    g_inputsSeen = stage.inputCount();
+    g_lastInputPass = g_pass;
+  }
   g_window = {0, 0, double(w_), double(h_)};
+  g_windowMatrix = stage.windowMatrix();
   if (g_pass % 64 == 0) LayerAccess::sweep();
   Matrix win = stage.windowMatrix();
   // The stage itself is the root; its own matrix is the identity.
@@ -508,7 +677,7 @@ const std::vector<Rect>& Renderer::render(RenderWindow& stage) {
     // it needs drawing: paint the covered part from that bitmap up and the rest as usual.
     Occluder occ;
     Rect full{0, 0, double(w_), double(h_)};
-    findOccluder(root, win, win, r, full, false, occ);
+    findOccluder(root, win, win, stage.quality(), r, full, false, occ);
     if (!occ.obj) {
       paint(r, nullptr);
       continue;
@@ -579,10 +748,12 @@ void Renderer::setLayersEnabled(bool on) {
   if (!on) {
     while (!g_layered.empty()) LayerAccess::drop(*g_layered.back());
     g_queued.clear();
+    g_building.reset();
   }
 }
 bool Renderer::hasLayer(const DisplayObject& o) { return o.layer_ != nullptr; }
 size_t Renderer::layerCount() { return g_layered.size(); }
+bool Renderer::layersPending() const { return layers_ && (!g_queued.empty() || g_building); }
 double Renderer::layerPixels() { return g_layerPixels; }
 void Renderer::dropLayer(DisplayObject& o) { LayerAccess::drop(o); }
 

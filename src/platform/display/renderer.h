@@ -27,6 +27,9 @@ class RenderWindow {
   virtual void damageAll() = 0;
   virtual const std::vector<Rect>& pendingDamage() const = 0;
   virtual void clearDamage() = 0;
+  // Input events the window has received so far (pointer, touch, gestures, keys): layers are
+  // made only while the player leaves the window alone.
+  virtual uint64_t inputCount() const { return 0; }
 };
 
 // A subtree drawn once into window pixels, composited while nothing in it changes and it is
@@ -38,6 +41,7 @@ struct LayerCache {
   ColorTransform colorTransform;
   Quality quality = Quality::Medium;
   uint64_t lastUsed = 0;
+  bool opaque = false;  // every pixel fully covered: what lies under it need not be drawn
   LayerCache() = default;
   LayerCache(const LayerCache&) = delete;
   LayerCache& operator=(const LayerCache&) = delete;
@@ -77,10 +81,15 @@ class Renderer {
   double lastPaintedArea() const;
 
   // Retained drawing: unchanged subtrees are kept as layers of window pixels and composited
-  // instead of drawn again. On by default; off, every repaint walks and draws everything.
+  // instead of drawn again. A layer is made a band at a time in passes with nothing to paint,
+  // once no input has arrived for a while. On by default; off, every repaint walks and draws
+  // everything.
   void setLayersEnabled(bool on);
   static bool hasLayer(const DisplayObject& o);
   static size_t layerCount();
+  // Layers waiting to be made in the coming idle passes (the window loop then keeps running
+  // passes instead of sleeping until the next input).
+  bool layersPending() const;
   static double layerPixels();  // pixels held by all layers
   static void dropLayer(DisplayObject& o);
 

@@ -148,6 +148,7 @@ void Stage::pointerUp(double wx, double wy, int touchId) {
 }
 
 void Stage::pointerDownStage(double sx, double sy, int touchId) {
+  ++inputs_;
   Point p{sx, sy};
   mouse_ = p;
   auto keep = shared_from_this();
@@ -160,6 +161,7 @@ void Stage::pointerDownStage(double sx, double sy, int touchId) {
 }
 
 void Stage::pointerMoveStage(double sx, double sy, int touchId) {
+  ++inputs_;
   Point p{sx, sy};
   mouse_ = p;
   auto keep = shared_from_this();
@@ -169,6 +171,7 @@ void Stage::pointerMoveStage(double sx, double sy, int touchId) {
 }
 
 void Stage::pointerUpStage(double sx, double sy, int touchId) {
+  ++inputs_;
   Point p{sx, sy};
   mouse_ = p;
   auto keep = shared_from_this();
@@ -189,6 +192,7 @@ void Stage::pointerUpStage(double sx, double sy, int touchId) {
 }
 
 void Stage::pointerLeave() {
+  ++inputs_;
   auto keep = shared_from_this();
   updateHover(mouse_, std::static_pointer_cast<DisplayObject>(shared_from_this()));
 }
@@ -205,6 +209,7 @@ constexpr double kZoomDeadZone = 0.06;
 }  // namespace
 
 void Stage::touchBegin(int id, double wx, double wy) {
+  ++inputs_;
   fingers_[id] = Finger{{wx, wy}};
   if (fingers_.size() == 1) {
     primaryFinger_ = id;
@@ -227,6 +232,7 @@ void Stage::startGesture() {
 }
 
 void Stage::touchMove(int id, double wx, double wy) {
+  ++inputs_;
   auto it = fingers_.find(id);
   if (it == fingers_.end()) return;
   it->second.win = {wx, wy};
@@ -269,6 +275,7 @@ void Stage::judgeGesture() {
 }
 
 void Stage::touchEnd(int id, double wx, double wy) {
+  ++inputs_;
   auto it = fingers_.find(id);
   if (it == fingers_.end()) return;
   fingers_.erase(it);
@@ -281,6 +288,7 @@ void Stage::touchEnd(int id, double wx, double wy) {
 }
 
 void Stage::zoomGesture(double scaleX, double scaleY, double wx, double wy) {
+  ++inputs_;
   gestureSincePress_ = true;
   Point p = toStage(wx, wy);
   auto keep = shared_from_this();
@@ -301,6 +309,7 @@ bool Stage::mouseWheel(double notches, double wx, double wy) {
 }
 
 void Stage::panGesture(double dx, double dy, double wx, double wy) {
+  ++inputs_;
   gestureSincePress_ = true;
   Point p = toStage(wx, wy);
   auto keep = shared_from_this();
@@ -313,6 +322,7 @@ void Stage::panGesture(double dx, double dy, double wx, double wy) {
 }
 
 bool Stage::appKey(AppKey key, int keyCode) {
+  ++inputs_;
   auto keep = shared_from_this();
   KeyboardEvent e(ev::KEY_DOWN, key, keyCode);
   return dispatchEvent(e);

@@ -46,6 +46,7 @@ class Stage : public DisplayObjectContainer, public RenderWindow {
   void damageAll() override;
   const std::vector<Rect>& pendingDamage() const override { return damage_; }
   void clearDamage() override { damage_.clear(); }
+  uint64_t inputCount() const override { return inputs_; }
 
   // --- pointer input, in window pixels (backends) or stage units (the *Stage variants)
   void pointerDown(double wx, double wy, int touchId = 0);
@@ -104,6 +105,7 @@ class Stage : public DisplayObjectContainer, public RenderWindow {
   bool fullScreen_ = false;
   uint32_t background_ = 0xFFFFFF;
   std::vector<Rect> damage_;
+  uint64_t inputs_ = 0;  // pointer, touch, gesture and key events so far
 
   Point mouse_;
   bool pressed_ = false;
