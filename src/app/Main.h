@@ -26,6 +26,7 @@ class TextField;
 class InterstitialService;
 }  // namespace pf
 class QianBi;
+class KeyFocus;
 
 class Main : public pf::MovieClip, public LeaveUiShell {
  public:
@@ -118,7 +119,8 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   void laterOnThisScreen(double ms, F fn);
 
   std::shared_ptr<LoadingMsg> _loadingMc;
-  std::shared_ptr<QianBi> _pen;  // the pencil layer of the open picture
+  std::shared_ptr<QianBi> _pen;         // the pencil layer of the open picture
+  std::shared_ptr<KeyFocus> keyFocus_;  // playing with the keys, a game pad or one switch
   std::unique_ptr<pf::Timer> timerPreloader;
   std::unique_ptr<pf::Timer> intervalWaitLoadGame;
   pf::ListenerId preloaderTickId_ = 0;

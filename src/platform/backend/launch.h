@@ -51,6 +51,8 @@ struct LaunchOptions {
   bool version = false;
   // --ads on|nofill|off: the desktop stand-ins of the advert services (docs/services.md)
   std::string ads = "off";
+  // --scan SECONDS: one-switch scanning from the start, a step every SECONDS (0.8 to 5)
+  std::optional<double> scanSeconds;
 };
 
 // The options of this run as the launcher parsed them (defaults before launch()).

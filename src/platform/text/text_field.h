@@ -176,4 +176,8 @@ FontChoice fontForLanguage(const std::string& lang, const std::string& designedF
 // and puts back when it ends); without one it is "en". Returns the one it replaces.
 const std::string* setTextLanguage(const std::string* language);
 
+// Whether text of this language runs right to left ("ar", "he", ...): screens mirror their
+// reading order for it.
+bool languageRunsRightToLeft(const std::string& language);
+
 }  // namespace pf
