@@ -93,14 +93,17 @@ std::vector<size_t> readingOrder(const std::vector<Rect>& boxes, bool rightToLef
   for (size_t i = 0; i < boxes.size(); ++i) byTop[i] = i;
   std::stable_sort(byTop.begin(), byTop.end(),
                    [&](size_t a, size_t b) { return boxes[a].y < boxes[b].y; });
-  // Rows: a box joins the row whose first box its middle lies beside.
+  // Rows: a box joins the row whose first box it lies beside.
   std::vector<std::vector<size_t>> rows;
   std::vector<Rect> rowHead;
   for (size_t i : byTop) {
     double my = middle(boxes[i]).y;
     bool placed = false;
+    // Beside each other both ways: a tall box (the picture) and a small one next to it each
+    // stay in their own rows.
     for (size_t r = 0; r < rows.size() && !placed; ++r)
-      if (my >= rowHead[r].y && my < rowHead[r].bottom()) {
+      if (my >= rowHead[r].y && my < rowHead[r].bottom() && middle(rowHead[r]).y >= boxes[i].y &&
+          middle(rowHead[r]).y < boxes[i].bottom()) {
         rows[r].push_back(i);
         placed = true;
       }
