@@ -914,7 +914,8 @@ void KeyFocus::redraw() {
     }
   }
   // The region's soft outline, inside the picture's window.
-  auto* region = focusKind_ == Kind::Picture && !groupRing ? focusedRegion() : nullptr;
+  // With the pencil the point shows where the keys draw, and no region is the focus's.
+  auto* region = focusKind_ == Kind::Picture && !groupRing && !pencil() ? focusedRegion() : nullptr;
   DrawUI* holder = picture();
   pf::Rect rb = region && holder ? region->getBounds(nullptr) : pf::Rect{};
   pf::Matrix rm = region ? region->concatenatedMatrix() : pf::Matrix{};
@@ -952,9 +953,9 @@ void KeyFocus::redraw() {
   drawnPen_ = at;
   pg.clear();
   if (mark) {
-    pg.lineStyle(4, kWhite, 1, false, pf::LineScaleMode::None);
-    pg.drawCircle(penPoint_.x, penPoint_.y, 9);
-    pg.lineStyle(2, kAccent, 1, false, pf::LineScaleMode::None);
-    pg.drawCircle(penPoint_.x, penPoint_.y, 9);
+    pg.lineStyle(6, kWhite, 1, false, pf::LineScaleMode::None);
+    pg.drawCircle(penPoint_.x, penPoint_.y, 11);
+    pg.lineStyle(3, kAccent, 1, false, pf::LineScaleMode::None);
+    pg.drawCircle(penPoint_.x, penPoint_.y, 11);
   }
 }

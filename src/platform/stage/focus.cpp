@@ -161,6 +161,24 @@ std::optional<size_t> nearestInDirection(const std::vector<Rect>& boxes, const R
       overlapAcross = shared(b.x, b.right(), from.x, from.right());
     }
     if (along <= 0.5) continue;  // not ahead (or the box itself)
+    // Ahead of the whole box, or beside it in the same row or column: a box above and to
+    // the left of a tall one is not "left" of it.
+    double beyond = 0;
+    switch (d) {
+      case Direction::Left:
+        beyond = from.x - m.x;
+        break;
+      case Direction::Right:
+        beyond = m.x - from.right();
+        break;
+      case Direction::Up:
+        beyond = from.y - m.y;
+        break;
+      case Direction::Down:
+        beyond = m.y - from.bottom();
+        break;
+    }
+    if (beyond <= 0 && !overlapAcross) continue;
     // Ahead means the gap along the direction, not the middles: a long neighbour beside a
     // short box is near although its middle is far.
     double gap = 0;
@@ -178,7 +196,7 @@ std::optional<size_t> nearestInDirection(const std::vector<Rect>& boxes, const R
         gap = b.y - from.bottom();
         break;
     }
-    double score = std::max(0.0, gap) + along * 0.25 + (overlapAcross ? 0 : 2 * across);
+    double score = std::max(0.0, gap) + along * 0.25 + (overlapAcross ? 0.1 : 2) * across;
     if (score < bestScore) {
       bestScore = score;
       best = i;

@@ -36,10 +36,10 @@ std::vector<FocusTarget> reachableButtons(Stage& stage);
 // a row, right to left for right-to-left languages.
 std::vector<size_t> readingOrder(const std::vector<Rect>& boxes, bool rightToLeft);
 
-// The box nearest to boxes[from] in direction `d`: its middle must lie beyond the middle of
-// the box it leaves, and the distance along the direction counts once, the distance across
-// it twice (nothing when the boxes share half their extent across it), so the row or column
-// ahead wins.
+// The box nearest to boxes[from] in direction `d`: its middle must lie beyond the box it
+// leaves (or beyond its middle, for a box in the same row or column: one that shares half its
+// extent across the direction). The gap along the direction counts most, the distance across
+// it twice (a tenth within the same row or column), so the row or column ahead wins.
 std::optional<size_t> nearestInDirection(const std::vector<Rect>& boxes, size_t from, Direction d);
 // The same from any box (which need not be one of `boxes`).
 std::optional<size_t> nearestInDirection(const std::vector<Rect>& boxes, const Rect& from,
