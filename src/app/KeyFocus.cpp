@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Main.h"
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
 #include "localization/LocLanguage.h"
@@ -144,7 +143,7 @@ const char* KeyFocus::groupName(Group g) {
   return "";
 }
 
-std::shared_ptr<KeyFocus> KeyFocus::attach(pf::Stage& stage, Main& main) {
+std::shared_ptr<KeyFocus> KeyFocus::attach(pf::Stage& stage, pf::MovieClip& main) {
   std::shared_ptr<KeyFocus> f(new KeyFocus(stage, main));
   currentFocus() = f;
   f->listen();
@@ -152,7 +151,7 @@ std::shared_ptr<KeyFocus> KeyFocus::attach(pf::Stage& stage, Main& main) {
   return f;
 }
 
-KeyFocus::KeyFocus(pf::Stage& stage, Main& main)
+KeyFocus::KeyFocus(pf::Stage& stage, pf::MovieClip& main)
     : stage_(std::static_pointer_cast<pf::Stage>(stage.shared_from_this())),
       main_(main.weak_from_this()) {
   layer_ = std::make_shared<pf::Sprite>();
@@ -352,7 +351,7 @@ void KeyFocus::onFrame() {
 
 DrawUI* KeyFocus::picture() const {
   auto m = main_.lock();
-  auto* main = static_cast<Main*>(m.get());
+  auto* main = dynamic_cast<pf::MovieClip*>(m.get());
   if (!main || main->currentFrame() != 3) return nullptr;
   auto* holder = main->child<DrawUI>("drawMC");
   if (!holder || !shown(holder) || !holder->mouseEnabled() || !holder->maskMC()) return nullptr;
@@ -628,13 +627,9 @@ void KeyFocus::follow() {
 }
 
 void KeyFocus::zoom(bool in) {
-  auto m = main_.lock();
-  auto* main = static_cast<Main*>(m.get());
-  if (!main || !picture()) return;
-  if (in)
-    main->largeClick(true, 10);
-  else
-    main->smallClick(true, 10);
+  if (!picture()) return;
+  // The zoom buttons' own tap: the same steps and click as a finger's.
+  tapPath(in ? "largeBtn" : "smallBtn");
   if (focusKind_ == Kind::Picture) {
     if (pencil()) {
       // The point stays on the same spot of the picture where it can.

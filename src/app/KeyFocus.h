@@ -17,7 +17,6 @@
 #include "platform/display/graphics.h"
 #include "platform/stage/focus.h"
 
-class Main;
 class DrawUI;
 
 class KeyFocus : public std::enable_shared_from_this<KeyFocus> {
@@ -29,8 +28,9 @@ class KeyFocus : public std::enable_shared_from_this<KeyFocus> {
   static void setScanSeconds(std::optional<double> seconds);  // clamped to SCAN_MIN..SCAN_MAX
   static std::optional<double> scanSeconds();
 
-  // Listens on `stage` for the root clip `main` (replacing an earlier run's listeners).
-  static std::shared_ptr<KeyFocus> attach(pf::Stage& stage, Main& main);
+  // Listens on `stage` for the root clip `main` (replacing an earlier run's listeners). The
+  // screens are found by their names under it; the focus presses them as a finger does.
+  static std::shared_ptr<KeyFocus> attach(pf::Stage& stage, pf::MovieClip& main);
   // The focus of the running game, or null.
   static KeyFocus* current();
   ~KeyFocus();
@@ -55,7 +55,7 @@ class KeyFocus : public std::enable_shared_from_this<KeyFocus> {
     Group group = Group::Tools;
   };
 
-  KeyFocus(pf::Stage& stage, Main& main);
+  KeyFocus(pf::Stage& stage, pf::MovieClip& main);
   void listen();
   void onNavDown(pf::NavKey key);
   void onNavUp(pf::NavKey key);
