@@ -334,6 +334,12 @@ void KeyFocus::onFrame() {
   auto o = focus_.lock();
   bool gone = !o || !shown(o.get()) ||
               (focusKind_ == Kind::Picture && !shown(focusedRegion()) && !penPointSet_);
+  // Covered since (a dialog opened over it): a press would no longer reach it.
+  if (!gone && focusPress_) {
+    auto st = stage_.lock();
+    pf::DisplayObject* hit = st ? st->hitTarget(*focusPress_) : nullptr;
+    gone = !hit || !within(hit, o.get());
+  }
   if (gone && !(scanSetting() && scanGroup_ != Group::None && !inGroup_)) {
     auto s = stops();
     if (!s.empty()) {
@@ -437,6 +443,7 @@ void KeyFocus::focusStop(const Stop& s) {
   closeLanguageListUnlessIn(o.get());
   focus_ = o;
   focusKind_ = s.kind;
+  focusPress_ = s.press;
   if (s.kind == Kind::Picture) {
     DrawUI* holder = picture();
     auto* r = focusedRegion();
@@ -514,6 +521,7 @@ void KeyFocus::pressStop(const Stop& s) {
                 LocalizationGAMETITLE::instance->langNow()) {
               focus_ = box->buttons()[i];
               focusKind_ = Kind::Button;
+              focusPress_.reset();  // it fades in: nothing is under a press there yet
             }
       }
       return;
@@ -830,6 +838,7 @@ void KeyFocus::scanSelect() {
               }
           focus_ = x.object;
           focusKind_ = Kind::Picture;
+          focusPress_ = x.press;
           auto ord = pf::readingOrder(boxes, rightToLeft());
           focusRegion(ord.empty() ? nullptr : regions[ord.front()]);
         } else {

@@ -114,6 +114,7 @@ class KeyFocus : public std::enable_shared_from_this<KeyFocus> {
   bool synthesizing_ = false;  // the pointer input under way is this focus's own
   std::weak_ptr<pf::DisplayObject> focus_;
   Kind focusKind_ = Kind::Button;
+  std::optional<pf::Point> focusPress_;  // where a press reaches the focused stop
   std::weak_ptr<pf::MovieClip> region_;
   pf::Rect drawnRing_, drawnOutline_, drawnPen_;
   pf::Rect groupRect_;  // what the ring goes round while scanning picks a group

@@ -227,6 +227,30 @@ TEST_F(Keyboard, TheWholeGameWithScanningAndOneSwitch) {
   EXPECT_FALSE(dump()["scan"]["on"]);
 }
 
+TEST_F(Keyboard, RightToLeftLanguagesMirrorTheReadingOrder) {
+  run("wait 7000\nkey tab\n");
+  EXPECT_EQ(focus(), "langBox.mcComboBox");
+  run("key tab\n");
+  EXPECT_EQ(focus(), "soundBtn");
+  // In Arabic every row reads from the right: after the sound button the language box, and
+  // at the bottom MORE GAMES before the privacy link.
+  run("language ar\nkey tab\n");
+  EXPECT_EQ(focus(), "langBox.mcComboBox");
+  run("key tab\n");
+  EXPECT_EQ(focus(), "startUI.playBtn");
+  run("key tab\n");
+  EXPECT_EQ(focus(), "moreBtn");
+  run("key tab\n");
+  EXPECT_EQ(focus(), "privacyText");
+}
+
+TEST_F(Keyboard, ADialogOverTheFocusTakesTheFocus) {
+  run("wait 7000\ntap startUI.playBtn\ntick 3\nkey tab\n");
+  EXPECT_EQ(focus().rfind("selectUI.", 0), 0u) << focus();
+  run("key back\ntick 2\n");
+  EXPECT_EQ(focus().rfind("exitDialog.", 0), 0u) << focus();
+}
+
 TEST_F(Keyboard, PointerPlayNeverShowsTheRing) {
   run("wait 7000\ntap startUI.playBtn\ntick 3\n");
   EXPECT_FALSE(dump()["focusRing"]);
