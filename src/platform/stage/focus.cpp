@@ -99,11 +99,12 @@ std::vector<size_t> readingOrder(const std::vector<Rect>& boxes, bool rightToLef
   for (size_t i : byTop) {
     double my = middle(boxes[i]).y;
     bool placed = false;
-    // Beside each other both ways: a tall box (the picture) and a small one next to it each
-    // stay in their own rows.
+    // Beside each other both ways and of a like height: a tall box (the picture) and a small
+    // one level with its middle each stay in their own rows.
     for (size_t r = 0; r < rows.size() && !placed; ++r)
       if (my >= rowHead[r].y && my < rowHead[r].bottom() && middle(rowHead[r]).y >= boxes[i].y &&
-          middle(rowHead[r]).y < boxes[i].bottom()) {
+          middle(rowHead[r]).y < boxes[i].bottom() &&
+          std::max(boxes[i].h, rowHead[r].h) <= 3 * std::min(boxes[i].h, rowHead[r].h)) {
         rows[r].push_back(i);
         placed = true;
       }

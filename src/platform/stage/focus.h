@@ -32,7 +32,8 @@ struct FocusTarget {
 std::vector<FocusTarget> reachableButtons(Stage& stage);
 
 // Indices of `boxes` in reading order: rows from top to bottom (a box belongs to the row whose
-// first box lies beside it: each one's middle within the other's height), left to right within
+// first box lies beside it: each one's middle within the other's height, neither more than
+// three times as tall), left to right within
 // a row, right to left for right-to-left languages.
 std::vector<size_t> readingOrder(const std::vector<Rect>& boxes, bool rightToLeft);
 

@@ -23,11 +23,12 @@ const std::vector<Rect> kScreen = {
     {760, 80, 40, 40},   // 4 first row, right
     {700, 140, 40, 40},  // 5 second row, left
     {760, 142, 40, 40},  // 6 second row, right (a little lower: the same row)
+    {700, 340, 40, 40},  // 7 level with the picture's middle, still a row of its own
 };
 
 TEST(ReadingOrder, RowsTopToBottomAndLeftToRightOrMirrored) {
-  EXPECT_EQ(readingOrder(kScreen, false), (std::vector<size_t>{1, 0, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(readingOrder(kScreen, true), (std::vector<size_t>{0, 1, 2, 4, 3, 6, 5}));
+  EXPECT_EQ(readingOrder(kScreen, false), (std::vector<size_t>{1, 0, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(readingOrder(kScreen, true), (std::vector<size_t>{0, 1, 2, 4, 3, 6, 5, 7}));
   EXPECT_TRUE(readingOrder({}, false).empty());
 }
 
