@@ -4,6 +4,8 @@
 #include <set>
 
 #include "app/KeyFocus.h"
+#include "canvas/DrawUI.h"
+#include "canvas/PublicData.h"
 #include "game_fixture.h"
 
 namespace {
@@ -14,9 +16,11 @@ class Keyboard : public GameTest {
     KeyFocus::setScanSeconds(std::nullopt);
     GameTest::TearDown();
   }
+  // What the focus stands on, as the dump's "focus" tells it (read without the whole dump,
+  // whose region hit points cost a search each).
   std::string focus() {
-    auto f = dump()["focus"];
-    return f.is_null() ? "" : f.get<std::string>();
+    auto* f = KeyFocus::current();
+    return f ? f->focusName() : "";
   }
   // Tab until the focus stands on `name` (at most `most` presses).
   void tabTo(const std::string& name, int most = 90) {
@@ -27,9 +31,9 @@ class Keyboard : public GameTest {
   void tabToPicture() {
     for (int i = 0; i < 90; ++i) {
       std::string f = focus();
-      nlohmann::json d = dump();
-      for (auto& r : d["regions"])
-        if (r["name"] == f) return;
+      if (auto* holder = PublicData::drawUI.get())
+        for (const auto& r : holder->regions())
+          if (auto mc = r.mc.lock(); mc && mc->name() == f) return;
       run("key tab\n");
     }
     FAIL() << "no region took the focus";
@@ -61,6 +65,7 @@ TEST_F(Keyboard, TheWholeGameWithTheKeysOnly) {
   run("key tab\n");
   EXPECT_TRUE(dump()["focusRing"]);
   EXPECT_EQ(focus(), "langBox.mcComboBox");
+  EXPECT_EQ(dump()["focus"], "langBox.mcComboBox");
 
   // A language from the list.
   std::string was = dump()["language"]["iconLabel"];
