@@ -108,6 +108,16 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build names the target's architecture (dpkg's word for the compiler's triplet); its
+# dependencies are the target's libraries (tools/package.sh sets dpkg's host variables for it).
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE COLOURING_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET)
+  if(COLOURING_DEB_ARCH)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${COLOURING_DEB_ARCH})
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${COLOURING_HOMEPAGE}")
 # Fonts for the 27 languages' texts; printing (a CUPS scheduler) and a save dialog (the desktop
 # portal, else zenity or kdialog) are used when they are there.

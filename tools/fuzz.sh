@@ -33,6 +33,18 @@ export LSAN_OPTIONS="suppressions=$REPO/tools/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 out="$REPO/$BUILD"
+# Each target takes inputs as large as the cap it guards: web answers 1 MiB, cache files and
+# records 64 KB (the more-games cache holds a list and its info files), art 64 MiB.
+max_len_of() {
+  case "$1" in
+    registration | more_games | campaign_set | consent_answer | gameplay_xml | policy_html | \
+      descriptor | script | rich_text) echo 1048576 ;;
+    local_record | string_file | lang_file) echo 65537 ;;
+    more_games_cache) echo 262144 ;;
+    art_file) echo 67108864 ;;
+    *) echo 20000 ;;
+  esac
+}
 run_one() {
   local name="$1" dict=() seeds=("$REPO/fuzz/corpus/$name")
   mkdir -p "$out/corpus/$name" "$out/findings/$name" "$out/logs"
@@ -41,7 +53,7 @@ run_one() {
   # -fork keeps going after a finding, so one run reports all it can find in the time given.
   nice "$out/fuzz-$name" "$out/corpus/$name" "${seeds[@]}" "${dict[@]}" \
     -max_total_time="$seconds" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=2048 -max_len=20000 -print_final_stats=1 \
+    -timeout=30 -rss_limit_mb=2560 -malloc_limit_mb=2048 -max_len="$(max_len_of "$name")" -print_final_stats=1 \
     -artifact_prefix="$out/findings/$name/" >"$out/logs/$name.log" 2>&1 || true
 }
 

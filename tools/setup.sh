@@ -52,3 +52,47 @@ build() {
   shift
   cmake --build "$REPO/$dir" -j "$JOBS" "$@"
 }
+
+# install_cross_packages ARCH: adds ARCH to dpkg's architectures when missing, then installs
+# the packages of tools/packages-ARCH.txt that are missing (the cross build's compiler, the
+# emulator and the `:ARCH` libraries).
+install_cross_packages() {
+  local arch="$1" list="$REPO/tools/packages-$1.txt" missing=() pkg sudo=()
+  if [ ! -f "$list" ]; then
+    echo "error: no package list for $arch ($list)" >&2
+    return 1
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+  fi
+  local added=0
+  if [ "$(dpkg --print-architecture)" != "$arch" ] &&
+    ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    echo "== Adding the $arch architecture to dpkg"
+    "${sudo[@]}" dpkg --add-architecture "$arch"
+    added=1
+  fi
+  while read -r pkg; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | grep -v '^$')
+  if [ "${#missing[@]}" -eq 0 ] && [ "$added" -eq 0 ]; then
+    return 0
+  fi
+  if [ "${#missing[@]}" -ne 0 ]; then
+    echo "== Installing missing packages for $arch: ${missing[*]}"
+  fi
+  "${sudo[@]}" apt-get update
+  [ "${#missing[@]}" -eq 0 ] && return 0
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# configure_cross_build DIR ARCH [cmake options...]: a build directory for ARCH with the
+# project's toolchain file (cmake/toolchain-ARCH.cmake).
+configure_cross_build() {
+  local dir="$1" arch="$2"
+  shift 2
+  cmake -S "$REPO" -B "$REPO/$dir" -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/toolchain-$arch.cmake" "$@"
+}

@@ -1,6 +1,9 @@
 // An art file as the symbol library meets it: parsed, the whole document and every symbol it
-// defines instantiated, each drawn into a small buffer and hit-tested.
+// defines instantiated, the frames of every clip made entered, each drawn into a small buffer
+// and hit-tested.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "fuzz_util.h"
 #include "platform/art/symbol_library.h"
@@ -30,10 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& name : lib.symbolNames()) {
     auto clip = lib.createClip(name);
     exercise(*clip);
-    if (clip->totalFrames() > 1) {
-      clip->gotoAndStop(clip->totalFrames());
-      exercise(*clip);
+    // Every frame of every clip made, level by level, as timelines and taps enter them: the
+    // children made then take from the budget of the creation like the first ones.
+    // At most 256 clips are entered, so that one input stays quick.
+    std::vector<std::shared_ptr<pf::MovieClip>> level = {clip};
+    int entered = 0;
+    while (!level.empty() && entered < 256) {
+      std::vector<std::shared_ptr<pf::MovieClip>> next;
+      for (auto& c : level) {
+        if (++entered > 256) break;
+        for (int f = 2; f <= std::min(c->totalFrames(), 16); ++f) c->gotoAndStop(f);
+        for (auto& k : c->children())
+          if (auto m = std::dynamic_pointer_cast<pf::MovieClip>(k)) next.push_back(m);
+      }
+      level = std::move(next);
     }
+    exercise(*clip);
   }
   return 0;
 }

@@ -295,7 +295,7 @@ void Main::goGame() {
   if (auto* hand = child<pf::MovieClip>("handMC")) {
     hand->setMouseEnabled(false);
     hand->setMouseChildren(false);
-    hand->setVisible(true);
+    hand->setVisible(!handHiddenByTouch_);
     hand->gotoAndStop(PublicData::penId);
   }
   followPointer();
@@ -438,9 +438,21 @@ void Main::followPointer() {
   auto follow = [this](const pf::MouseEvent& m) {
     auto* holder = getChildByName("drawMC");
     if (auto* hand = getChildByName("handMC")) {
-      if (STAGE) STAGE->hideSystemPointer();
-      pf::Point p = globalToLocal({m.stageX, m.stageY});
-      hand->setPosition(p.x, p.y);
+      if (m.touchId != 0) {
+        // A finger needs no cursor under it: the tool cursor is the mouse's.
+        if (hand->visible()) {
+          hand->setVisible(false);
+          handHiddenByTouch_ = true;
+        }
+      } else {
+        if (handHiddenByTouch_) {
+          hand->setVisible(true);
+          handHiddenByTouch_ = false;
+        }
+        if (STAGE) STAGE->hideSystemPointer();
+        pf::Point p = globalToLocal({m.stageX, m.stageY});
+        hand->setPosition(p.x, p.y);
+      }
     }
     if (!holder) return;
     pf::Point local = holder->globalToLocal({m.stageX, m.stageY});
@@ -463,6 +475,10 @@ void Main::followPointer() {
   // over them reach what lies below: the hand follows the pointer all the same, and the
   // system pointer comes back only when the press ends off the picture.
   if (!STAGE) return;
+  STAGE->on(pf::ev::MOUSE_DOWN, "cursor", [follow](pf::Event& e) {
+    auto& m = static_cast<pf::MouseEvent&>(e);
+    if (m.touchId != 0) follow(m);
+  });
   STAGE->on(pf::ev::MOUSE_MOVE, "cursor", [this, held, follow](pf::Event& e) {
     auto* holder = child<DrawUI>("drawMC");
     auto* t = dynamic_cast<pf::DisplayObject*>(e.target());

@@ -127,4 +127,7 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   std::unique_ptr<pf::text::FontWarmup> fontWarmup_;
   // The interstitial service until it reports that it is initialised.
   std::shared_ptr<pf::InterstitialService> interstitialService_;
+  // The tool cursor was hidden because the last input was a finger (a touch screen has no
+  // pointer to follow); the next mouse move brings it back.
+  bool handHiddenByTouch_ = false;
 };

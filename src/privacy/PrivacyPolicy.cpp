@@ -6,6 +6,7 @@
 #include "config/BuildSettings.h"
 #include "localization/LocalizationGAMETITLE.h"
 #include "platform/art/symbol_library.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
 #include "platform/runtime.h"
@@ -292,9 +293,10 @@ void PrivacyPolicy::EUzone(pf::DisplayObject* root, int barHeight) {
 
 void PrivacyPolicy::consentAnswer(const std::string& body) {
   if (agreed()) return;
-  nlohmann::json ans = nlohmann::json::parse(body, nullptr, false);
+  std::string why = "not a JSON object";
+  nlohmann::json ans = pf::json::parse(body, &why);
   if (ans.is_discarded() || !ans.is_object()) {
-    pf::devLog("[PrivacyPolicy] the consent-zone answer is not a JSON object");
+    pf::devLog("[PrivacyPolicy] the consent-zone answer is " + why);
     return;
   }
   auto ask = ans.find("ans");

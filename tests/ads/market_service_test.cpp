@@ -76,6 +76,31 @@ TEST(Xml, DocumentsWithoutExternalEntities) {
   }
 }
 
+TEST(Xml, DocumentsNestedPastTheLimitAreRefused) {
+  auto nest = [](int n, const std::string& core) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "<a x='1'>";
+    s += core;
+    for (int i = 0; i < n; ++i) s += "</a>";
+    return s;
+  };
+  std::string why;
+  auto atLimit = pf::xml::Document::parse(nest(pf::xml::kMaxDepth, ""), &why);
+  ASSERT_TRUE(atLimit) << why;
+  EXPECT_EQ(atLimit->root().children().size(), 1u);
+  // Siblings and text on the way back up are walked too.
+  ASSERT_TRUE(pf::xml::Document::parse("<r><a><b/><c>t</c></a><d/></r>", &why));
+  for (int n : {pf::xml::kMaxDepth + 1, 100000}) {
+    why.clear();
+    EXPECT_FALSE(pf::xml::Document::parse(nest(n, "<b/>"), &why)) << n;
+    EXPECT_EQ(why, "nested more than 256 levels deep") << n;
+  }
+  // Deep inside a normal gameplay answer, past its last child.
+  EXPECT_FALSE(pf::xml::Document::parse(
+      "<gameplay><response>success</response>" + nest(300000, "") + "</gameplay>", &why));
+  EXPECT_EQ(why, "nested more than 256 levels deep");
+}
+
 class Gameplay : public ::testing::Test {
  protected:
   pf::testing::PublisherServer server;

@@ -20,6 +20,12 @@ using nlohmann::json;
 namespace promo_test {
 namespace {
 
+std::string repeat(const std::string& s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST_F(PromoTest, FirstRegistrationSendsInstallTrueAndLaterOnesTheStoredIdentifier) {
   init();
   auto auth = requests("getAuth/index");
@@ -518,6 +524,16 @@ TEST_F(PromoTest, BadRegistrationAnswersAreLoggedAndMoveNothing) {
       {"over a mebibyte",
        {{"route", "getAuth/index"}, {"body", std::string(1200000, ' ') + "{}"}},
        "request getAuth/index failed"},
+      // Copying such a value once overflowed the stack at every start.
+      {"objects 100,000 deep",
+       {{"route", "getAuth/index"}, {"body", repeat("{\"a\":", 100000) + repeat("}", 100000)}},
+       "the answer is nested more than 64 levels deep"},
+      {"arrays 300,000 deep in a normal answer",
+       {{"route", "getAuth/index"},
+        {"body", R"({"success":true,"banners":{"total":0,"games":[]},)"
+                 R"("moreapps":{"total":0,"games":[]},"extra":)" +
+                     repeat("[", 300000) + repeat("]", 300000) + "}"}},
+       "the answer is nested more than 64 levels deep"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -570,8 +586,9 @@ TEST_F(PromoTest, HostileEntriesAreSurvived) {
   EXPECT_TRUE(logged("is not https; not fetched"));
   EXPECT_TRUE(logged("entry -5_3 has a negative number; skipped"));
   EXPECT_TRUE(logged("entry 3 is not an object; skipped"));
+  EXPECT_TRUE(logged("entry 2: campaign_id \"../../x\" is not a 32-bit integer; skipped"));
   MoreGamesApp* app = LumiRoute::moreGamesApp();
-  EXPECT_EQ(app->viewList(), (std::vector<std::string>{"1_1", "0_2", "3_3"}));
+  EXPECT_EQ(app->viewList(), (std::vector<std::string>{"1_1", "3_3"}));
   loadIcons(*rt);
   rt->runFrames(200);
   settle();
@@ -591,6 +608,31 @@ TEST_F(PromoTest, HostileEntriesAreSurvived) {
   LumiRoute::moreAppSendClick(*app->dicList().at("1_1"));
   EXPECT_TRUE(pf::net::openedAddresses().empty());
   rt->runFrames(3);
+}
+
+// Ids that are not 32-bit integers once became entry 0_0 or 0_7, shared one cache folder and
+// were listed in the cache; they are skipped with a log line, as negative ones are.
+TEST_F(PromoTest, IdsThatAreNotThirtyTwoBitIntegersAreSkipped) {
+  const json ids[] = {
+      "../../x", json::parse("18446744073709551617"), 7.5, 2147483648LL, "12abc", json::array({1}),
+      nullptr};
+  json games = json::array();
+  for (const json& id : ids) {
+    games.push_back({{"campaign_id", id}, {"id_game", 7}, {"title", "Bad"}});
+    games.push_back({{"campaign_id", 9}, {"id_game", id}, {"title", "Bad"}});
+  }
+  games.push_back({{"campaign_id", "12"}, {"id_game", 2147483647}, {"title", "Text digits"}});
+  games.push_back({{"campaign_id", 4.0}, {"id_game", 5}, {"title", "Whole float"}});
+  server.control({{"registration", {{"moreapps", {{"total", games.size()}, {"games", games}}}}}});
+  init();
+  MoreGamesApp* app = LumiRoute::moreGamesApp();
+  EXPECT_EQ(app->viewList(), (std::vector<std::string>{"12_2147483647", "4_5"}));
+  for (size_t i = 0; i + 2 < games.size(); ++i)
+    EXPECT_TRUE(logged("entry " + std::to_string(i) + ": ")) << i;
+  EXPECT_FALSE(std::filesystem::exists(app->cacheDir() / "0"));
+  EXPECT_FALSE(std::filesystem::exists(app->cacheDir() / "9"));
+  std::string list = pf::readStringFile(app->listFile()).bytes;
+  EXPECT_EQ(list, "12_2147483647,4_5");
 }
 
 TEST_F(PromoTest, BadListAndCampaignAnswersAreLogged) {

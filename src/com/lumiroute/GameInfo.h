@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "com/lumiroute/utils/JsonFields.h"
 #include "platform/display/bitmap.h"
 
 class GameInfo {
@@ -41,15 +42,3 @@ bool isEntryKey(const std::string& key);
 // of `newer` (a non-digit, or a position past the end of `stored`, counts as 0); the first
 // position that differs decides.
 bool iconVersionNewer(const std::string& newer, const std::string& stored);
-
-namespace lumi {
-// A JSON value as a 32-bit integer the way the server's numbers are read: numbers truncated
-// and wrapped, booleans 1/0, texts of an integer parsed, anything else 0.
-int32_t toInt32(const nlohmann::json& v);
-// Whether the value is a JSON integer (a number without a fractional part).
-bool isInteger(const nlohmann::json& v);
-// A JSON value as text: strings as they are, numbers in decimal, anything else empty.
-std::string toText(const nlohmann::json& v);
-// At most `maxBytes` of a text, cut on a character boundary (for log lines).
-std::string clipForLog(const std::string& text, size_t maxBytes = 200);
-}  // namespace lumi

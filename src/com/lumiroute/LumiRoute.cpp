@@ -16,6 +16,7 @@
 #include "platform/art/symbol_library.h"
 #include "platform/display/clip.h"
 #include "platform/display/graphics.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/net/web.h"
 #include "platform/runtime.h"
@@ -178,8 +179,11 @@ size_t entryCount(const json& set, const char* what) {
   return total <= 0 ? 0 : size_t(std::min(total, double(games.size())));
 }
 
-json parseObject(const std::string& text) {
-  json v = json::parse(text, nullptr, false);
+// The answer as an object; null (with the reason in `why`) for anything else. Nothing is
+// copied before the depth check has passed.
+json parseObject(const std::string& text, std::string* why) {
+  *why = "not a JSON object";
+  json v = pf::json::parse(text, why);
   return v.is_object() ? v : json();
 }
 
@@ -607,16 +611,16 @@ void LumiRoute::init(const std::string& key, int bannerVersionA, int bannerAlign
 
 void LumiRoute::registrationAnswer(const std::string& text) {
   if (getAuthLoaded == 1) return;
-  json rec = parseObject(text);
+  std::string why;
+  json rec = parseObject(text, &why);
   if (rec.is_null()) {
-    reportError("LumiRoute.getAuth: the answer is not a JSON object: " + lumi::clipForLog(text));
+    reportError("LumiRoute.getAuth: the answer is " + why + ": " + lumi::clipForLog(text));
     return;
   }
   auto s = rec.find("success");
   bool success = s != rec.end() && s->is_boolean() && s->get<bool>();
   if (success) {
     // Checked before anything moves: a broken answer leaves the guard and the cache alone.
-    std::string why;
     for (const char* part : {"banners", "moreapps"}) {
       auto it = rec.find(part);
       if (it == rec.end() || !wellFormedList(*it, &why)) {
@@ -652,8 +656,8 @@ void LumiRoute::registrationAnswer(const std::string& text) {
 }
 
 void LumiRoute::moreGamesAnswer(const std::string& text) {
-  json rec = parseObject(text);
-  std::string why = "not a JSON object";
+  std::string why;
+  json rec = parseObject(text, &why);
   if (rec.is_null() || !wellFormedList(rec, &why)) {
     reportError("LumiRoute.getMoreApps: " + why + ": " + lumi::clipForLog(text));
     return;
@@ -664,8 +668,8 @@ void LumiRoute::moreGamesAnswer(const std::string& text) {
 }
 
 void LumiRoute::campaignAnswer(const std::string& text) {
-  json rec = parseObject(text);
-  std::string why = "not a JSON object";
+  std::string why;
+  json rec = parseObject(text, &why);
   if (rec.is_null() || !wellFormedList(rec, &why)) {
     reportError("LumiRoute.getCampaign: " + why + ": " + lumi::clipForLog(text));
     return;

@@ -6,6 +6,7 @@
 #include "com/lumiroute/LumiRoute.h"
 #include "com/lumiroute/View.h"
 #include "platform/display/display_object.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/media/image_decode.h"
 #include "platform/media/image_encode.h"
@@ -99,10 +100,11 @@ void MoreGamesApp::restoreCache() {
     std::filesystem::path info = cacheDir() / key.substr(0, us) / key.substr(us + 1) / "info.jsn";
     pf::ReadResult ir = pf::readStringFile(info);
     if (ir.status != pf::ReadStatus::Ok || ir.bytes.empty()) continue;
-    nlohmann::json rec = nlohmann::json::parse(ir.bytes, nullptr, false);
+    std::string why = "not a JSON object";
+    nlohmann::json rec = pf::json::parse(ir.bytes, &why);
     auto gi = GameInfo::fromRecord(rec, true);
     if (!gi) {
-      logLine("cached entry " + key + ": its info file is not a JSON object; skipped");
+      logLine("cached entry " + key + ": its info file is " + why + "; skipped");
       continue;
     }
     // The folder names the entry: an info file that says otherwise is not trusted.
@@ -146,6 +148,19 @@ void MoreGamesApp::newGamesListFromServer(const nlohmann::json& list) {
       logLine("more-games list: entry " + std::to_string(i) + " is not an object; skipped");
       continue;
     }
+    // Ids name the cache folders: a text, a fraction or a number past 32 bits would be read
+    // as another entry's number (two entries sharing one folder), so such an entry is skipped.
+    const nlohmann::json& e = games[i];
+    for (const char* id : {"campaign_id", "id_game"}) {
+      if (!lumi::int32Of(e.value(id, nlohmann::json()))) {
+        logLine("more-games list: entry " + std::to_string(i) + ": " + id + " " +
+                lumi::clipForLog(e.value(id, nlohmann::json()).dump(), 40) +
+                " is not a 32-bit integer; skipped");
+        gi = nullptr;
+        break;
+      }
+    }
+    if (!gi) continue;
     std::string key = gi->key();
     if (!isEntryKey(key)) {
       logLine("more-games list: entry " + key + " has a negative number; skipped");

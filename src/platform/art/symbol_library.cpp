@@ -45,19 +45,93 @@ std::string canonical(const std::string& path) {
 // [SECTION] The node budget
 //-----------------------------------------------------------------------------
 
-// Takes one node from the budget; false (logged once per creation) when it is spent.
-bool SymbolLibrary::Impl::takeNode(const svg::File& f, const Node& n) {
-  if (creationDepth == 0) return true;  // not inside a creation (cannot happen; be lenient)
-  if (budgetLeft > 0) {
-    --budgetLeft;
-    return true;
-  }
-  if (!budgetLogged) {
-    budgetLogged = true;
-    f.log(&n, "this creation makes more than " + std::to_string(kNodeBudget) +
-                  " nodes; the rest of it is skipped");
-  }
+bool SymbolLibrary::Impl::Charge::isRefused() const {
+  for (const Charge* c = this; c; c = c->parent.get())
+    if (c->refused) return true;
   return false;
+}
+
+void SymbolLibrary::Impl::Charge::add(long n) {
+  for (Charge* c = this; c; c = c->parent.get()) {
+    c->subtree += n;
+    if (c->refused) break;  // its ancestors let go of its subtree when it was refused
+  }
+}
+
+void SymbolLibrary::Impl::Charge::release() {
+  if (!own) return;
+  // A refused part's nodes went back to the budget when it was refused.
+  if (!isRefused()) budget->left += own;
+  add(-own);
+  own = 0;
+}
+
+// Takes one node from the budget of what is being made; false when that part is refused or
+// the budget is spent (which refuses a part).
+bool SymbolLibrary::Impl::takeNode(const svg::File& f, const Node& n) {
+  Charge* c = current.get();
+  if (!c) return true;  // not inside a creation (cannot happen; be lenient)
+  if (c->isRefused()) return false;
+  if (c->budget->left <= 0) {
+    refuse(f, n);
+    return false;
+  }
+  --c->budget->left;
+  ++c->own;
+  c->add(1);
+  return true;
+}
+
+// The budget is spent while making `n`. Refused is the innermost timeline child around it that
+// holds at least half of the budget: the nested symbols that multiplied, however and whenever
+// their frames were entered. When a sibling of a refused part runs out too, their clip is
+// refused instead: what multiplies is above them. A top-level creation is refused only while
+// its call runs (a picture made by create()); a long-lived one (the game's root clip) keeps
+// its outermost child instead. The part's nodes go back to the budget at once, so what else
+// the creation holds (other screens, other pictures) keeps working.
+void SymbolLibrary::Impl::refuse(const svg::File& f, const Node& n) {
+  ChargePtr victim;
+  for (ChargePtr c = current; c; c = c->parent) {
+    if (!c->parent && !c->open && victim) break;
+    victim = c;
+    if (c->subtree >= kNodeBudget / 2) break;
+  }
+  while (victim->parent && victim->parent->refusedChildren > 0 &&
+         (victim->parent->parent || victim->parent->open))
+    victim = victim->parent;
+  victim->budget->left += victim->subtree;
+  if (victim->parent) {
+    victim->parent->add(-victim->subtree);
+    ++victim->parent->refusedChildren;
+  }
+  victim->refused = true;
+  if (victim->node) refusedNodes.insert(victim->node);
+  if (victim->budget->logged.insert(&f).second)
+    f.log(&n,
+          "this picture makes more than " + std::to_string(kNodeBudget) + " nodes; it is refused");
+  if (auto obj = victim->made.lock())
+    if (auto* p = obj->parent()) p->removeChild(obj.get());
+}
+
+std::function<DisplayObjectPtr()> SymbolLibrary::Impl::timelineMaker(const FilePtr& f,
+                                                                     const Node& child,
+                                                                     const ComputedStyle& inherited,
+                                                                     const Placement& pl,
+                                                                     const Chain& chain) {
+  auto self = shared_from_this();
+  const Node* node = &child;
+  auto charge =
+      std::make_shared<Charge>(current ? current->budget : std::make_shared<Budget>(), current);
+  charge->node = node;
+  return [self, f, node, inherited, pl, chain, charge]() -> DisplayObjectPtr {
+    if (charge->isRefused() || self->refusedNodes.count(node)) return nullptr;
+    charge->release();  // what it made before has left the timeline
+    Creation creation(*self, charge);
+    DisplayObjectPtr obj = self->make(f, *node, inherited, pl, chain);
+    if (charge->isRefused()) return nullptr;
+    charge->made = obj;
+    return obj;
+  };
 }
 
 //-----------------------------------------------------------------------------
@@ -74,6 +148,7 @@ bool SymbolLibrary::Impl::load(const std::string& path, const std::string& displ
       it = it->second.file == old->second ? symbols.erase(it) : std::next(it);
   }
   files[key] = f;
+  refusedNodes.clear();  // the nodes of a replaced file are gone
   for (const Node* s : f->symbols) {
     auto [it, inserted] = symbols.emplace(s->symbol, SymbolRef{f, s});
     if (!inserted && it->second.file != f) {
@@ -167,7 +242,6 @@ void SymbolLibrary::Impl::populate(MovieClip& clip, const FilePtr& f, const Node
     total = std::max(total, c->lastFrame);
   }
   clip.setTotalFrames(total);
-  auto self = shared_from_this();
   auto add = [&](const Node& child, int first, int last, const ComputedStyle& inherited,
                  Placement pl) {
     if (child.kind == Node::Kind::Defs || child.kind == Node::Kind::Template) return;
@@ -175,11 +249,7 @@ void SymbolLibrary::Impl::populate(MovieClip& clip, const FilePtr& f, const Node
     tc.name = child.name();
     tc.firstFrame = first;
     tc.lastFrame = last;
-    const Node* node = &child;
-    tc.make = [self, f, node, inherited, pl, chain]() -> DisplayObjectPtr {
-      Creation creation(*self);
-      return self->make(f, *node, inherited, pl, chain);
-    };
+    tc.make = timelineMaker(f, child, inherited, pl, chain);
     clip.addTimelineChild(std::move(tc));
   };
   for (auto& cp : n.children) {
@@ -279,6 +349,7 @@ bool SymbolLibrary::loadText(const std::string& text, const std::string& path) {
 void SymbolLibrary::clear() {
   impl_->files.clear();
   impl_->symbols.clear();
+  impl_->refusedNodes.clear();
 }
 
 bool SymbolLibrary::has(const std::string& name) const { return impl_->symbols.count(name) != 0; }
@@ -298,6 +369,7 @@ std::shared_ptr<MovieClip> SymbolLibrary::createClip(const std::string& name) {
   Impl::Creation creation(*impl_);
   auto clip = impl_->instanceOf(name, nullptr, nullptr, nullptr);
   clip->startTimeline();
+  if (creation.refused()) return std::make_shared<MovieClip>();
   return clip;
 }
 
@@ -330,6 +402,10 @@ std::shared_ptr<MovieClip> SymbolLibrary::createDocument(const std::string& path
   Impl::Creation creation(*impl_);
   auto clip = impl_->document(it->second);
   clip->startTimeline();
+  if (creation.refused()) {
+    clip = std::make_shared<MovieClip>();
+    clip->setName(it->second->name);
+  }
   return clip;
 }
 

@@ -76,6 +76,15 @@ DisplayObjectPtr SymbolLibrary::Impl::make(const FilePtr& f, const Node& n,
                                            const ComputedStyle& inherited, const Placement& pl,
                                            const Chain& chain) {
   const svg::File& file = *f;
+  if (makeDepth >= kMaxMakeDepth) {
+    file.logOnce("make-depth", &n,
+                 "nested more than " + std::to_string(kMaxMakeDepth) + " levels deep; cut here");
+    return nullptr;
+  }
+  struct Depth {
+    int& d;
+    ~Depth() { --d; }
+  } depth{++makeDepth};
   if (!takeNode(file, n)) return nullptr;
   ComputedStyle cs = svg::cascade(inherited, n.style, file.viewportDiagonal());
   double alpha = n.style.opacity.value_or(1);

@@ -50,6 +50,24 @@ Point toWindow(ScriptDriver& d, Point stagePoint) {
   return d.stage().windowMatrix().apply(stagePoint);
 }
 
+// One finger (touch id 1) as a touch screen reports it: no mouse events at all, the way a
+// tablet plays. `steps` moves along the line, each followed by a frame; then the finger lifts
+// and one more frame runs.
+void oneFinger(ScriptDriver& d, Point from, Point to, int steps) {
+  Stage& st = d.stage();
+  Point w = toWindow(d, from);
+  st.touchBegin(1, w.x, w.y);
+  for (int i = 1; i <= steps; ++i) {
+    double t = double(i) / steps;
+    w = toWindow(d, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    st.touchMove(1, w.x, w.y);
+    d.host().frames(1);
+  }
+  w = toWindow(d, to);
+  st.touchEnd(1, w.x, w.y);
+  d.host().frames(1);
+}
+
 // Two fingers (1 and 2) on the stage: down where `at(0)` puts them, then `steps` moves to
 // `at(i)`, each followed by a frame, then both lift and one more frame runs. Positions are
 // stage units. `frameAfterDown` runs a frame between touching down and the first move;
@@ -194,6 +212,29 @@ ScriptLanguage ScriptLanguage::builtin() {
              },
              true, true);
        }});
+  lang.add({"finger",
+            {{X, Y}, {{ArgKind::Path, "PATH", {}}}},
+            [](ScriptDriver& d, const ScriptCommand& c) {
+              Point p;
+              if (c.form == 0) {
+                p = c.point(0);
+              } else {
+                DisplayObject* o = d.resolve(c.text(0));
+                if (!o) throw ScriptFailure("finger: unknown path '" + c.text(0) + "'");
+                auto hit = d.findTapPoint(*o);
+                if (!hit)
+                  throw ScriptFailure("finger: no point of '" + c.text(0) +
+                                      "' can be hit (hidden, covered, not interactive or off "
+                                      "the stage)");
+                p = *hit;
+              }
+              oneFinger(d, p, p, 0);
+            }});
+  lang.add({"swipe",
+            {{X, Y, X, Y, {ArgKind::Steps, "STEPS", {}}}},
+            [](ScriptDriver& d, const ScriptCommand& c) {
+              oneFinger(d, c.point(0), c.point(2), c.count(4));
+            }});
   // The application keys, and the keys that move and press the focus (a press and its
   // release; key-down and key-up hold a key, for the pencil).
   std::vector<std::string> keyNames = {"back", "menu", "search", "other"};

@@ -109,6 +109,26 @@ std::optional<Document> Document::parse(const std::string& text, std::string* er
     if (error) *error = "no root element";
     return std::nullopt;
   }
+  // The parser reads any depth without recursion; the depth is checked here, walking the tree
+  // without recursion too, so that no reader of a document meets one nested past the limit.
+  int depth = 0;
+  pugi::xml_node n = impl->doc.document_element();
+  for (;;) {
+    if (pugi::xml_node c = n.first_child()) {
+      if (++depth >= kMaxDepth) {
+        if (error) *error = "nested more than " + std::to_string(kMaxDepth) + " levels deep";
+        return std::nullopt;
+      }
+      n = c;
+      continue;
+    }
+    while (!n.next_sibling() && depth > 0) {
+      n = n.parent();
+      --depth;
+    }
+    if (depth == 0) break;
+    n = n.next_sibling();
+  }
   return Document(std::move(impl));
 }
 

@@ -44,6 +44,9 @@ class Node {
   void* node_ = nullptr;  // pugi::xml_node_struct
 };
 
+// Deeper than any document of ours (descriptors and answers nest three or four levels).
+inline constexpr int kMaxDepth = 256;
+
 class Document {
  public:
   ~Document();
@@ -51,8 +54,8 @@ class Document {
   Document& operator=(Document&&) noexcept;
 
   // Parses a whole document; none (with the parser's reason in `error`) when it is not
-  // well-formed XML or has no root element. Entities beyond XML's own five are not expanded
-  // and no external resource is ever read.
+  // well-formed XML, has no root element or nests more than kMaxDepth levels deep. Entities
+  // beyond XML's own five are not expanded and no external resource is ever read.
   static std::optional<Document> parse(const std::string& text, std::string* error = nullptr);
 
   Node root() const;

@@ -1,6 +1,7 @@
 #include "platform/media/image_decode.h"
 
 #include <cairo.h>
+#include <bit>
 
 #include <csetjmp>
 #include <cstdio>
@@ -125,8 +126,9 @@ bool decompress(jpeg_decompress_struct& cinfo, JpegError& err, const std::string
                static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
   if (!withinLimits(cinfo.image_width, cinfo.image_height, limits, why)) return false;
-  // Cairo's ARGB32 is B, G, R, A in memory on little-endian machines.
-  cinfo.out_color_space = JCS_EXT_BGRA;
+  // Cairo's ARGB32 is a native 32-bit word: B, G, R, A in memory on little-endian machines,
+  // A, R, G, B on big-endian ones (as the encoder reads it).
+  cinfo.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
   jpeg_start_decompress(&cinfo);
   *out = new BitmapData(int(cinfo.output_width), int(cinfo.output_height), false, 0xFFFFFFFF);
   uint8_t* base = (*out)->data();

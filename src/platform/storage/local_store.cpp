@@ -12,6 +12,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/storage/paths.h"
 
@@ -79,10 +80,15 @@ std::shared_ptr<LocalRecord> LocalRecord::getLocal(const std::string& name) {
   return r;
 }
 
-std::optional<nlohmann::json> parseRecord(std::string_view bytes) {
-  if (bytes.size() > kMaxRecordBytes) return std::nullopt;
-  nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+std::optional<nlohmann::json> parseRecord(std::string_view bytes, std::string* why) {
+  std::string reason;
+  if (!why) why = &reason;
+  if (bytes.size() > kMaxRecordBytes)
+    return *why = "larger than " + std::to_string(kMaxRecordBytes / 1024) + " KB", std::nullopt;
+  *why = "broken JSON";
+  nlohmann::json j = pf::json::parse(bytes, why);
+  if (j.is_discarded()) return std::nullopt;
+  if (!j.is_object()) return *why = "not an object", std::nullopt;
   return j;
 }
 
@@ -136,10 +142,11 @@ void LocalRecord::load() {
            std::to_string(kMaxRecordBytes / 1024) + " KB, not a record; starting empty");
     return;
   }
-  auto j = parseRecord(bytes);
+  std::string why;
+  auto j = parseRecord(bytes, &why);
   if (!j) {
-    devLog("[Storage] record '" + name_ + "': " + file_.string() +
-           " is not a record (broken JSON); starting empty");
+    devLog("[Storage] record '" + name_ + "': " + file_.string() + " is not a record (" + why +
+           "); starting empty");
     return;
   }
   data_ = std::move(*j);

@@ -25,8 +25,9 @@ std::filesystem::path privateStorageDir();
 // Records are a few hundred bytes; anything larger is not one of ours.
 constexpr size_t kMaxRecordBytes = 64 * 1024;
 
-// The values of a record file's bytes; none when they are not a record.
-std::optional<nlohmann::json> parseRecord(std::string_view bytes);
+// The values of a record file's bytes; none (with the reason in `why`) when they are not a
+// record: too large, not JSON, nested too deep, not an object.
+std::optional<nlohmann::json> parseRecord(std::string_view bytes, std::string* why = nullptr);
 
 class LocalRecord {
  public:

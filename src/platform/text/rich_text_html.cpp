@@ -294,7 +294,7 @@ class HtmlBuilder {
   }
 
   void noteOnce(const std::string& p) {
-    if (std::find(problems_.begin(), problems_.end(), p) == problems_.end()) problems_.push_back(p);
+    if (noted_.insert(p).second) problems_.push_back(p);
   }
 
   void start(const Token& t) {
@@ -321,6 +321,15 @@ class HtmlBuilder {
         }
         if (containers.count(stack_[k].tag)) break;
       }
+    }
+    // Past the depth limit elements are cut: their tags are ignored, their text stays. Every
+    // end tag searches the open elements, so an unbounded stack would make a page of a few
+    // hundred thousand tags take minutes.
+    if (stack_.size() > kMaxDepth && !t.selfClosing) {
+      ++cut_;
+      noteOnce("nested more than " + std::to_string(kMaxDepth) +
+               " levels deep; deeper tags ignored");
+      return;
     }
     Frame f = stack_.back();
     f.tag = name;
@@ -403,6 +412,10 @@ class HtmlBuilder {
   }
 
   void end(const std::string& name) {
+    if (cut_ > 0) {  // the end of a cut element
+      --cut_;
+      return;
+    }
     for (size_t k = stack_.size(); k-- > 1;) {
       if (stack_[k].tag == name) {
         for (size_t m = stack_.size(); m-- > k + 1;)
@@ -468,9 +481,15 @@ class HtmlBuilder {
 
   static bool sameLook(const TextFormat& a, const TextFormat& b) { return a == b; }
 
+  // Far deeper than any text of ours, and shallow enough for every search of the open elements
+  // to stay cheap.
+  static constexpr size_t kMaxDepth = 256;
+
   const StyleSheet* sheet_;
   std::vector<std::string>& problems_;
+  std::set<std::string> noted_;
   std::vector<Frame> stack_;
+  size_t cut_ = 0;  // elements opened past kMaxDepth and not yet ended
   std::map<std::string, FormatDelta> ruleCache_;
   std::vector<std::pair<std::string, std::string>> linkTargets_;
   int lastLink_ = -1;

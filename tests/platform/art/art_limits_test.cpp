@@ -66,22 +66,99 @@ std::string exponentialUses() {
   return body + "</defs><g data-symbol=\"L0\"><use href=\"#u0\"/></g>";
 }
 
-TEST_F(ArtLimits, ACreationStopsAtItsNodeBudgetWithOneLine) {
+int refusals() {
+  int lines = 0;
+  for (auto& l : logLines()) lines += l.find("nodes; it is refused") != l.npos;
+  return lines;
+}
+
+TEST_F(ArtLimits, ACreationPastItsNodeBudgetIsRefusedWithOneLine) {
   for (auto* make : {&exponentialSymbols, &exponentialUses}) {
     clearLog();
     lib.clear();
     lib.loadText(svg(make()), "/art/exponential.svg");
     auto clip = lib.createClip("L0");
     ASSERT_NE(clip, nullptr);
-    long nodes = countNodes(*clip);
-    EXPECT_LE(nodes, SymbolLibrary::kNodeBudget + 2);
-    EXPECT_GT(nodes, SymbolLibrary::kNodeBudget / 2) << "the budget is used, not refused";
-    int lines = 0;
-    for (auto& l : logLines()) lines += l.find("nodes; the rest of it is skipped") != l.npos;
-    EXPECT_EQ(lines, 1);
-    // The next creation has a budget of its own.
-    EXPECT_EQ(countNodes(*lib.createClip("L0")), nodes);
+    EXPECT_EQ(countNodes(*clip), 1);
+    EXPECT_EQ(refusals(), 1);
+    // The next creation is refused too, with at most its own line (none when the refused part
+    // was a placed symbol, which is then refused at once).
+    EXPECT_EQ(countNodes(*lib.createClip("L0")), 1);
+    EXPECT_LE(refusals(), 2);
   }
+}
+
+// Symbols whose instances of the next level sit on the second frame: nothing is made until
+// the frames are entered. Each entry once had a budget of its own, so the levels multiplied
+// (3.4 GB from a few kilobytes); they share the budget of the creation they belong to.
+std::string symbolsOnFrames(int levels, int fanOut) {
+  std::string body;
+  for (int level = 0; level < levels; ++level) {
+    body += "<g data-symbol=\"F" + std::to_string(level) + "\"><rect width=\"1\" height=\"1\"/>";
+    body += "<g data-frame=\"2\">";
+    for (int i = 0; i < fanOut; ++i)
+      body += "<g data-instance=\"F" + std::to_string(level + 1) + "\"/>";
+    body += "</g></g>";
+  }
+  return body + "<g data-symbol=\"F" + std::to_string(levels) +
+         "\"><rect width=\"1\" height=\"1\"/></g>";
+}
+
+// Enters frame 2 of every clip, level by level, as a player's taps or a timeline would.
+// Clips taken off the tree on the way are still entered (they are held here).
+void enterEveryFrame(const std::shared_ptr<MovieClip>& top) {
+  std::vector<std::shared_ptr<MovieClip>> level = {top};
+  while (!level.empty()) {
+    std::vector<std::shared_ptr<MovieClip>> next;
+    for (auto& c : level) {
+      if (c->totalFrames() > 1) c->gotoAndStop(2);
+      for (auto& k : c->children())
+        if (auto m = std::dynamic_pointer_cast<MovieClip>(k)) next.push_back(m);
+    }
+    level = std::move(next);
+  }
+}
+
+TEST_F(ArtLimits, FrameEntriesShareTheBudgetOfTheirPicture) {
+  // A holder with three pictures, one per frame: the middle one is the bomb.
+  lib.loadText(svg(symbolsOnFrames(7, 8) +
+                   R"(<g data-symbol="Small"><rect width="3" height="3"/><circle r="2"/></g>)"
+                   R"(<g data-symbol="Holder"><g data-frame="1"><g data-instance="Small"/></g>)"
+                   R"(<g data-frame="2"><g data-instance="F0"/></g>)"
+                   R"(<g data-frame="3"><g data-instance="Small"/></g></g>)"),
+               "/art/frames.svg");
+  auto holder = lib.createClip("Holder");
+  ASSERT_EQ(holder->numChildren(), 1);
+  holder->gotoAndStop(2);
+  ASSERT_EQ(holder->numChildren(), 1);
+  enterEveryFrame(holder);
+  EXPECT_LE(countNodes(*holder), SymbolLibrary::kNodeBudget + 2);
+  EXPECT_EQ(refusals(), 1);
+  // The bomb is gone from its frame and stays refused; the other pictures keep working.
+  EXPECT_EQ(holder->numChildren(), 0);
+  holder->gotoAndStop(3);
+  EXPECT_EQ(countNodes(*holder), 4);
+  holder->gotoAndStop(2);
+  enterEveryFrame(holder);
+  EXPECT_EQ(holder->numChildren(), 0);
+  EXPECT_EQ(refusals(), 1);
+  holder->gotoAndStop(1);
+  EXPECT_EQ(countNodes(*holder), 4);
+}
+
+TEST_F(ArtLimits, FramesEnteredAgainGiveTheirNodesBack) {
+  // 30,000 nodes on each of two frames: entered a hundred times, three million nodes made in
+  // all, never more than one frame's worth alive.
+  std::string body = "<g data-symbol=\"Big\">";
+  for (int i = 0; i < 30000; ++i) body += "<rect width=\"1\" height=\"1\"/>";
+  body += "</g>";
+  lib.loadText(svg(body + R"(<g data-symbol="Flip"><g data-frame="1"><g data-instance="Big"/></g>)"
+                          R"(<g data-frame="2"><g data-instance="Big"/></g></g>)"),
+               "/art/flip.svg");
+  auto flip = lib.createClip("Flip");
+  for (int i = 0; i < 100; ++i) flip->gotoAndStop(i % 2 + 1);
+  EXPECT_EQ(countNodes(*flip), 30002);
+  EXPECT_EQ(refusals(), 0);
 }
 
 TEST_F(ArtLimits, AFileWithTooManyElementsKeepsTheFirstOnes) {

@@ -56,6 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{
             "drag 0 0 100 50 10", "drag", 0, {"0", "0", "100", "50", "10"}, {0, 0, 100, 50, 10}},
         GoodCase{"pinch 512 384 0.5 8", "pinch", 0, {"512", "384", "0.5", "8"}, {512, 384, 0.5, 8}},
+        GoodCase{"finger 10 20", "finger", 0, {"10", "20"}, {10, 20}},
+        GoodCase{"finger startUI.playBtn", "finger", 1, {"startUI.playBtn"}, {}},
+        GoodCase{
+            "swipe 0 0 100 50 4", "swipe", 0, {"0", "0", "100", "50", "4"}, {0, 0, 100, 50, 4}},
         GoodCase{"key back", "key", 0, {"back"}, {}}, GoodCase{"key menu", "key", 0, {"menu"}, {}},
         GoodCase{"key search", "key", 0, {"search"}, {}},
         GoodCase{"key other", "key", 0, {"other"}, {}}, GoodCase{"key tab", "key", 0, {"tab"}, {}},
@@ -127,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"move 1", 1, "wrong number of arguments"},
         BadCase{"drag 0 0 1 1 0", 1, "STEPS: '0' is not a whole number of at least 1"},
         BadCase{"pinch 0 0 0 5", 1, "FACTOR: '0' must be greater than 0"},
+        BadCase{"swipe 0 0 1 1 0", 1, "STEPS: '0' is not a whole number of at least 1"},
         BadCase{"pinch 0 0 inf 5", 1, "is not a number"},
         BadCase{"key jump", 1, "is not one of back, menu, search, other, tab, shift-tab"},
         // Typing is no key of the game's.

@@ -16,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Lowest first. `base` is the platform's root headers (log, geometry, colour); `runtime` is
-// runtime.h and runtime.cpp, the hub that owns the stage, the clock, the scheduler and the loop.
-// Layers of the same rank are side by side and include none of each other.
+// Lowest first. `base` is the platform's root headers (log, geometry, colour, bounded JSON);
+// `runtime` is runtime.h and runtime.cpp, the hub that owns the stage, the clock, the scheduler and
+// the loop. Layers of the same rank are side by side and include none of each other.
 const std::map<std::string, int>& ranks() {
   static const std::map<std::string, int> r = {
       {"base", 0},    {"events", 1}, {"data", 1},        {"storage", 1},  {"time", 2},

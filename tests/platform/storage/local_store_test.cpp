@@ -64,6 +64,19 @@ TEST_F(LocalStore, ABrokenFileIsReadAsEmptyWithALogLine) {
   EXPECT_TRUE(rec->flush());
 }
 
+TEST_F(LocalStore, ADeeplyNestedRecordIsReadAsEmptyWithALogLine) {
+  auto file = root / "colouring" / "records" / "settings.json";
+  std::filesystem::create_directories(file.parent_path());
+  // 64 KB of nesting: copying or printing such a value would overflow the stack.
+  std::ofstream(file) << "{\"loc\": " << std::string(32000, '[') << std::string(32000, ']') << "}";
+  pf::clearLog();
+  auto rec = pf::LocalRecord::getLocal("settings");
+  EXPECT_TRUE(rec->data().empty());
+  EXPECT_TRUE(pf::logContains("is not a record (nested more than 64 levels deep); starting empty"));
+  rec->setString("loc", "DE");
+  EXPECT_TRUE(rec->flush());
+}
+
 TEST_F(LocalStore, ARecordLargerThan64KBIsReadAsBroken) {
   auto file = root / "colouring" / "records" / "settings.json";
   std::filesystem::create_directories(file.parent_path());

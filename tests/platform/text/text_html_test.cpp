@@ -356,6 +356,30 @@ TEST(TextHostile, LargeAndDeepInput) {
   setLogEcho(true);
 }
 
+// Past 256 open elements tags are cut (their text stays), so a page of a few hundred thousand
+// start tags and unmatched end tags is read in one pass instead of searching them all.
+TEST(TextHostile, MarkupNestedPastTheLimitIsCut) {
+  setLogEcho(false);
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  clearLog();
+  auto f = htmlField(repeat("<i>", 300) + "deep" + repeat("</i>", 300) + " after <b>bold</b>");
+  EXPECT_EQ(f->text(), "deep after bold");
+  EXPECT_TRUE(formatOf(*f, "deep").italic);
+  EXPECT_FALSE(formatOf(*f, "after").italic);
+  EXPECT_TRUE(formatOf(*f, "bold").bold);
+  EXPECT_TRUE(logContains("nested more than 256 levels deep; deeper tags ignored"));
+  clearLog();
+  f = htmlField(repeat("<b>", 150000) + "x" + repeat("</i>", 150000));
+  EXPECT_EQ(f->text(), "x");
+  EXPECT_TRUE(logContains("nested more than 256 levels deep"));
+  exercise(*f);
+  setLogEcho(true);
+}
+
 TEST(TextHostile, NonsenseNumbers) {
   TextField f;
   f.setBoxSize(std::nan(""), -5);
