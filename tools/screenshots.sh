@@ -9,6 +9,10 @@ LANGUAGE=en_GB build/colouring --headless --script tools/screenshots.txt --out "
 for n in preloader start selection colouring reset-prompt show slots gate corner; do
   cp "$out/$n.png" "docs/img/screen-$n.png"
 done
+# Playing with the keys: the focus ring, a region's outline, a scan group.
+LANGUAGE=en_GB build/colouring --headless --script tools/screenshots-keys.txt --out "$out" \
+  --data "$out/data-keys"
+cp "$out"/keys-*.png docs/img/
 # The more-games list and the promotion banner, against the local publisher services.
 build/tools/publisher/publisher_services --port 0 --root "$out/publisher" --idle-exit 60 \
   >"$out/publisher.txt" &

@@ -4,6 +4,7 @@
 
 #include "ads/AdMobManager.h"
 #include "app/GrownUps.h"
+#include "app/KeyFocus.h"
 #include "app/LeaveUi.h"
 #include "app/LoadingMsg.h"
 #include "app/SaveUI.h"
@@ -122,6 +123,7 @@ void Main::onAddedToStage() {
   st->on(pf::ev::GESTURE_PAN, "main", [](pf::Event&) { zoomingNow = 2; });
   st->on(pf::ev::MOUSE_DOWN, "main", [](pf::Event&) { zoomingNow = 0; });
   st->on(pf::ev::MOUSE_UP, "main", [](pf::Event&) { zoomingNow = 0; });
+  keyFocus_ = KeyFocus::attach(*st, *this);
 }
 
 // ---------------------------------------------------------------- preloader

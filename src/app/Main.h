@@ -27,6 +27,7 @@ class InterstitialService;
 }  // namespace pf
 class QianBi;
 class DrawUI;
+class KeyFocus;
 
 class Main : public pf::MovieClip, public LeaveUiShell {
  public:
@@ -139,6 +140,7 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   std::weak_ptr<pf::DisplayObject> _pageSpinner;  // over the canvas while the page is read
   std::string _waitingPage;                       // the page that spinner waits for
   std::shared_ptr<QianBi> _pen;                   // the pencil layer of the open picture
+  std::shared_ptr<KeyFocus> keyFocus_;            // playing with the keys, a game pad or one switch
   std::unique_ptr<pf::Timer> timerPreloader;
   std::unique_ptr<pf::Timer> intervalWaitLoadGame;
   pf::ListenerId preloaderTickId_ = 0;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/GrownUps.h"
+#include "app/KeyFocus.h"
 #include "app/Main.h"
 #include "app/SoundManager.h"
 #include "app/ads_driver.h"
@@ -20,6 +22,7 @@
 #include "localization/LocalizationGAMETITLE.h"
 #include "pages/PageLibrary.h"
 #include "platform/art/symbol_library.h"
+#include "platform/backend/launch.h"
 #include "platform/backend/script_driver.h"
 #include "platform/device/language.h"
 #include "platform/device/save_file.h"
@@ -86,6 +89,8 @@ std::shared_ptr<pf::MovieClip> createRoot() {
   LumiRoute::reset();
   grownups::startRun();
   ColorBar::currColor = 0xFFFF00;
+  // One-switch scanning as this run was started (the setting itself is KeyFocus's).
+  KeyFocus::setScanSeconds(pf::launchOptions().scanSeconds);
   auto root = std::make_shared<Main>();
   // Defined now, started once it is on the stage: its first frame sets the stage up.
   library.build("Main", *root, false);
@@ -102,47 +107,6 @@ std::string hex(uint32_t c) {
 
 nlohmann::json rect(const pf::Rect& r) { return {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}; }
 
-// A stage point where a tap really reaches `region` (its own shapes, not line work over it),
-// searched on a grid from the middle of its bounds outwards. A point whose neighbours a
-// finger's width away hit the region too is preferred, so it lies well inside, off the lines.
-std::optional<pf::Point> hitPoint(pf::Stage& stage, pf::DisplayObject& region) {
-  pf::Rect b = region.getBounds(nullptr);
-  if (b.empty() || !region.mouseEnabled()) return std::nullopt;
-  for (pf::DisplayObject* o = region.parent(); o; o = o->parent()) {
-    auto* c = dynamic_cast<pf::DisplayObjectContainer*>(o);
-    if (!o->visible() || (c && !c->mouseChildren())) return std::nullopt;  // input is off here
-  }
-  auto* asContainer = dynamic_cast<pf::DisplayObjectContainer*>(&region);
-  auto hits = [&](pf::Point p) {
-    pf::DisplayObject* t = stage.hitTarget(p);
-    return t == &region || (asContainer && t && asContainer->contains(t));
-  };
-  auto rounded = [](pf::Point p) {
-    return pf::Point{std::round(p.x * 10) / 10, std::round(p.y * 10) / 10};
-  };
-  pf::Point c{b.x + b.w / 2, b.y + b.h / 2};
-  std::optional<pf::Point> any;
-  // A coarse grid first; a finer one only for regions that are mostly covered.
-  for (int n : {14, 44}) {
-    std::vector<pf::Point> grid;
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j)
-        grid.push_back(rounded({b.x + b.w * (i + 0.5) / n, b.y + b.h * (j + 0.5) / n}));
-    std::stable_sort(grid.begin(), grid.end(), [c](pf::Point p, pf::Point q) {
-      return std::hypot(p.x - c.x, p.y - c.y) < std::hypot(q.x - c.x, q.y - c.y);
-    });
-    for (pf::Point q : grid) {
-      if (!hits(q)) continue;
-      if (!any) any = q;
-      const double m = 6;
-      if (hits({q.x - m, q.y}) && hits({q.x + m, q.y}) && hits({q.x, q.y - m}) &&
-          hits({q.x, q.y + m}))
-        return q;
-    }
-  }
-  return any;
-}
-
 }  // namespace
 
 void addDumpState(nlohmann::json& dump) {
@@ -157,6 +121,17 @@ void addDumpState(nlohmann::json& dump) {
     dump["language"] = nullptr;
   }
   dump["deviceLanguage"] = pf::deviceLanguage();
+  // The keys' focus: what it stands on, whether its ring shows, and the scan setting.
+  if (auto* focus = KeyFocus::current()) {
+    std::string name = focus->focusName();
+    dump["focus"] = name.empty() ? json(nullptr) : json(name);
+    dump["focusRing"] = focus->ringShown();
+  } else {
+    dump["focus"] = nullptr;
+    dump["focusRing"] = false;
+  }
+  auto scan = KeyFocus::scanSeconds();
+  dump["scan"] = {{"on", scan.has_value()}, {"seconds", scan ? *scan : KeyFocus::SCAN_DEFAULT}};
   dump["penId"] = PublicData::penId;
   dump["curSize"] = PublicData::curSize;
   dump["scaleNum"] = PublicData::scaleNum;
@@ -233,7 +208,7 @@ void addDumpState(nlohmann::json& dump) {
       e["name"] = mc->name();
       e["color"] = hex(r.color);
       e["bounds"] = rect(mc->getBounds(nullptr));
-      if (auto p = mc->stage() ? hitPoint(stage, *mc) : std::nullopt)
+      if (auto p = mc->stage() ? DrawUI::tapPoint(stage, *mc) : std::nullopt)
         e["hit"] = {{"x", p->x}, {"y", p->y}};
       else
         e["hit"] = nullptr;
@@ -290,6 +265,20 @@ void addScriptCommands(pf::ScriptLanguage& language) {
            pf::devLog("[Driver] settle: requests still out after 10 s; the script goes on");
        }});
   grownups::addScriptCommands(language);
+  // One-switch scanning on (a step every SECONDS) or off, as a grown-up would set it.
+  language.add({"scan",
+                {{{pf::ArgKind::Name, "off|SECONDS", {}}}},
+                [](pf::ScriptDriver&, const pf::ScriptCommand& c) {
+                  const std::string& v = c.text(0);
+                  if (v == "off") return KeyFocus::setScanSeconds(std::nullopt);
+                  char* end = nullptr;
+                  double secs = std::strtod(v.c_str(), &end);
+                  if (end != v.c_str() + v.size() ||
+                      !(secs >= KeyFocus::SCAN_MIN && secs <= KeyFocus::SCAN_MAX))
+                    throw pf::ScriptFailure("scan: '" + v +
+                                            "' is not off nor a number of seconds from 0.8 to 5");
+                  KeyFocus::setScanSeconds(secs);
+                }});
   // The player picks a language in the language box (by its icon label: "fr", "en_uk").
   language.add({"language",
                 {{{pf::ArgKind::Name, "ICONLABEL", {}}}},

@@ -1,5 +1,6 @@
 #include "canvas/DrawUI.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "canvas/BasePen.h"
@@ -327,4 +328,69 @@ void DrawUI::refreshPreview() {
   if (auto* bar = PublicData::tipBar.get()) bar->updateIco(*this, &box);
   bmp->setVisible(true);
   if (moving) showParts(false);
+}
+
+// Searched on a grid from the middle of the bounds outwards; a point whose neighbours a
+// finger's width away hit the region too is preferred, so it lies well inside, off the lines.
+std::optional<pf::Point> DrawUI::tapPoint(pf::Stage& stage, pf::DisplayObject& region) {
+  pf::Rect b = region.getBounds(nullptr);
+  if (b.empty() || !region.mouseEnabled()) return std::nullopt;
+  for (pf::DisplayObject* o = region.parent(); o; o = o->parent()) {
+    auto* c = dynamic_cast<pf::DisplayObjectContainer*>(o);
+    if (!o->visible() || (c && !c->mouseChildren())) return std::nullopt;  // input is off here
+  }
+  auto* asContainer = dynamic_cast<pf::DisplayObjectContainer*>(&region);
+  auto hits = [&](pf::Point p) {
+    pf::DisplayObject* t = stage.hitTarget(p);
+    return t == &region || (asContainer && t && asContainer->contains(t));
+  };
+  auto rounded = [](pf::Point p) {
+    return pf::Point{std::round(p.x * 10) / 10, std::round(p.y * 10) / 10};
+  };
+  pf::Point c{b.x + b.w / 2, b.y + b.h / 2};
+  std::optional<pf::Point> any;
+  // A coarse grid first; a finer one only for regions that are mostly covered.
+  for (int n : {14, 44}) {
+    std::vector<pf::Point> grid;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        grid.push_back(rounded({b.x + b.w * (i + 0.5) / n, b.y + b.h * (j + 0.5) / n}));
+    std::stable_sort(grid.begin(), grid.end(), [c](pf::Point p, pf::Point q) {
+      return std::hypot(p.x - c.x, p.y - c.y) < std::hypot(q.x - c.x, q.y - c.y);
+    });
+    for (pf::Point q : grid) {
+      if (!hits(q)) continue;
+      if (!any) any = q;
+      const double m = 6;
+      if (hits({q.x - m, q.y}) && hits({q.x + m, q.y}) && hits({q.x, q.y - m}) &&
+          hits({q.x, q.y + m}))
+        return q;
+    }
+  }
+  return any;
+}
+
+bool DrawUI::bringIntoView(const pf::Rect& stageBox) {
+  pf::MovieClip* c = mc();
+  pf::DisplayObject* window = maskMC();
+  pf::Stage* st = stage();
+  if (!c || !window || !st || c->scaleX() == 1) return false;  // the whole picture shows
+  pf::Rect w = window->getBounds(nullptr);
+  // A box larger than the window is centred; else it moves in by as little as it takes, with
+  // a margin, so that stepping along a row does not jump the picture at every step.
+  const double margin = 24;
+  auto shift = [&](double lo, double hi, double wlo, double whi) {
+    if (hi - lo > whi - wlo - 2 * margin) return (wlo + whi) / 2 - (lo + hi) / 2;
+    if (lo < wlo + margin) return wlo + margin - lo;
+    if (hi > whi - margin) return whi - margin - hi;
+    return 0.0;
+  };
+  double dx = shift(stageBox.x, stageBox.right(), w.x, w.right());
+  double dy = shift(stageBox.y, stageBox.bottom(), w.y, w.bottom());
+  if (dx == 0 && dy == 0) return false;
+  pf::Point from = globalToLocal({0, 0}), to = globalToLocal({dx, dy});
+  double oldX = c->x(), oldY = c->y();
+  c->setPosition(c->x() + to.x - from.x, c->y() + to.y - from.y);
+  changeSite();
+  return c->x() != oldX || c->y() != oldY;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/display/bitmap.h"
 #include "platform/display/clip.h"
+#include "platform/stage/stage.h"
 
 class DrawUI : public pf::MovieClip {
  public:
@@ -40,6 +41,12 @@ class DrawUI : public pf::MovieClip {
   const std::vector<Region>& regions() const { return regions_; }
   // The colour of a region (0xFFFFFF if it is not one of the open picture's).
   uint32_t colorOf(const pf::MovieClip* region) const;
+  // A stage point where a tap really reaches `region` (its own shapes, not line work over
+  // it), or none (covered, or the picture takes no input).
+  static std::optional<pf::Point> tapPoint(pf::Stage& stage, pf::DisplayObject& region);
+  // Pans the enlarged picture so that `stageBox` (stage units) lies inside its window, as far
+  // as the picture can move; true when it moved.
+  bool bringIntoView(const pf::Rect& stageBox);
   // Home position of the picture container: where it sits at zoom step 0.
   pf::Point home() const { return home_; }
   // Where `localBox` of `space` (inside the picture) lies in the preview's snapshot.

@@ -149,6 +149,11 @@ void McComboBox::tick() {
   if (currentFrame() != want) gotoAndStop(want);
 }
 
+void McComboBox::setListOpen(bool open) {
+  _selectPopUpShow = open;
+  if (open) _selectPopUp->setVisible(true);
+}
+
 void McComboBox::choose(const std::shared_ptr<LocLanguage>& lang) {
   if (_eventChangeLang) _eventChangeLang(lang);
   _selectPopUp->setAlpha(0);

@@ -34,6 +34,9 @@ class McComboBox : public pf::MovieClip {
   pf::DisplayObjectContainer* selectPopUp() const { return _selectPopUp.get(); }
   const std::vector<std::shared_ptr<pf::MovieClip>>& buttons() const { return _arrBtn; }
   bool selectPopUpShow() const { return _selectPopUpShow; }
+  // Opens or closes the list without a pointer over it (the keyboard and a game pad); the
+  // list fades in and out as it does for the pointer.
+  void setListOpen(bool open);
   // The language a button stands for.
   std::shared_ptr<LocLanguage> languageOf(const pf::DisplayObject* btn) const;
 

@@ -95,7 +95,7 @@ const char* kPlay =
     "wait 7000\n"
     "settle\n"
     "tick 1\n"
-    "tap moreBtn\n"
+    "consent-zone\n"
     "settle\n"
     "tick 30\n"
     "settle\n"

@@ -23,9 +23,10 @@
 namespace pf {
 
 std::string usageText(const std::string& gameFlagsHelp) {
-  return "usage: colouring [--size WxH] [--data DIR] [--services BASE] [--demo FILE [--out DIR]]\n"
+  return "usage: colouring [--size WxH] [--data DIR] [--services BASE] [--scan SECONDS]\n"
+         "                 [--demo FILE [--out DIR]]\n"
          "       colouring --headless --script FILE [--out DIR] [--size WxH] [--data DIR]\n"
-         "                 [--services BASE] [--ads MODE] [--pages DIR]\n"
+         "                 [--services BASE] [--ads MODE] [--pages DIR] [--scan SECONDS]\n"
          "       colouring --version | --help\n"
          "\n"
          "  --headless     run without a window on a virtual clock (needs --script)\n"
@@ -41,6 +42,8 @@ std::string usageText(const std::string& gameFlagsHelp) {
          "                 run without it has its network off\n"
          "  --ads MODE     the stand-in advert services: on, nofill or off (default off)\n"
          "  --pages DIR    colouring pages of the family's own from DIR too (may be repeated)\n"
+         "  --scan SECONDS one-switch scanning: the focus steps by itself every SECONDS\n"
+         "                 (0.8 to 5; 1.5 is a good start); Space, Enter or a pad button picks\n"
          "  --version      print the version and exit\n" +
          gameFlagsHelp +
          "\n"
@@ -104,7 +107,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
       // A game that has a switch "--services" takes it where no base follows.
       o.gameFlags.push_back(a);
     } else if (a == "--script" || a == "--demo" || a == "--out" || a == "--data" || a == "--size" ||
-               a == "--services" || a == "--ads" || a == "--pages") {
+               a == "--services" || a == "--ads" || a == "--pages" || a == "--scan") {
       if (!value(v) || v.empty()) return fail(a + " needs a value");
       if (a == "--script") o.script = v;
       if (a == "--demo") o.demo = v;
@@ -118,6 +121,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
       if (a == "--size" && !parseSize(v, o.width, o.height))
         return fail("--size: '" + v + "' is not WIDTHxHEIGHT (e.g. 800x600)");
       if (a == "--size") o.sizeGiven = true;
+      if (a == "--scan") {
+        double secs = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), secs);
+        if (ec != std::errc() || p != v.data() + v.size() || !(secs >= 0.8 && secs <= 5))
+          return fail("--scan: '" + v + "' is not a number of seconds from 0.8 to 5");
+        o.scanSeconds = secs;
+      }
     } else if (std::find(gameFlags.begin(), gameFlags.end(), a) != gameFlags.end()) {
       o.gameFlags.push_back(a);
     } else {

@@ -62,6 +62,8 @@ struct LaunchOptions {
   std::vector<std::filesystem::path> pages;
   // The game's own switches given (GameHooks::gameFlags), in order.
   std::vector<std::string> gameFlags;
+  // --scan SECONDS: one-switch scanning from the start, a step every SECONDS (0.8 to 5)
+  std::optional<double> scanSeconds;
 };
 
 // The options of this run as the launcher parsed them (defaults before launch()).

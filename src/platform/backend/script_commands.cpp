@@ -116,6 +116,12 @@ void writeFileAtomically(const std::filesystem::path& file, const std::string& c
   }
 }
 
+std::optional<NavKey> navKeyNamed(const std::string& name) {
+  for (int k = 0; k <= int(NavKey::PenRedo); ++k)
+    if (name == navKeyName(NavKey(k))) return NavKey(k);
+  return std::nullopt;
+}
+
 const ArgSpec X{ArgKind::Number, "X", {}};
 const ArgSpec Y{ArgKind::Number, "Y", {}};
 
@@ -243,18 +249,46 @@ ScriptLanguage ScriptLanguage::builtin() {
             [](ScriptDriver& d, const ScriptCommand& c) {
               oneFinger(d, c.point(0), c.point(2), c.count(4));
             }});
-  lang.add({"key",
-            {{{ArgKind::Choice, "KEY", {"back", "menu", "search", "other"}}}},
+  // The application keys, and the keys that move and press the focus (a press and its
+  // release; key-down and key-up hold a key, for the pencil).
+  std::vector<std::string> keyNames = {"back", "menu", "search", "other"};
+  std::vector<std::string> navNames;
+  for (int k = 0; k <= int(NavKey::PenRedo); ++k) navNames.push_back(navKeyName(NavKey(k)));
+  keyNames.insert(keyNames.end(), navNames.begin(), navNames.end());
+  lang.add(
+      {"key", {{{ArgKind::Choice, "KEY", keyNames}}}, [](ScriptDriver& d, const ScriptCommand& c) {
+         const std::string& k = c.text(0);
+         if (auto nav = navKeyNamed(k)) {
+           d.stage().navKey(*nav, true);
+           d.stage().navKey(*nav, false);
+           return;
+         }
+         AppKey key = k == "back"     ? AppKey::Back
+                      : k == "menu"   ? AppKey::Menu
+                      : k == "search" ? AppKey::Search
+                                      : AppKey::Other;
+         bool notPrevented = d.stage().appKey(key);
+         // The back key's default action is leaving the game, as in the window.
+         if (key == AppKey::Back && notPrevented)
+           d.endProgram("the game left the back key to its default: the game exits");
+       }});
+  for (bool down : {true, false})
+    lang.add({down ? "key-down" : "key-up",
+              {{{ArgKind::Choice, "KEY", navNames}}},
+              [down](ScriptDriver& d, const ScriptCommand& c) {
+                d.stage().navKey(*navKeyNamed(c.text(0)), down);
+              }});
+  std::vector<std::string> padNames;
+  for (int b = 0; b <= int(PadButton::Right); ++b) padNames.push_back(padButtonName(PadButton(b)));
+  lang.add({"pad",
+            {{{ArgKind::Choice, "BUTTON", padNames}}},
             [](ScriptDriver& d, const ScriptCommand& c) {
-              const std::string& k = c.text(0);
-              AppKey key = k == "back"     ? AppKey::Back
-                           : k == "menu"   ? AppKey::Menu
-                           : k == "search" ? AppKey::Search
-                                           : AppKey::Other;
-              bool notPrevented = d.stage().appKey(key);
-              // The back key's default action is leaving the game, as in the window.
-              if (key == AppKey::Back && notPrevented)
-                d.endProgram("the game left the back key to its default: the game exits");
+              PadButton b = PadButton::A;
+              for (int i = 0; i <= int(PadButton::Right); ++i)
+                if (c.text(0) == padButtonName(PadButton(i))) b = PadButton(i);
+              bool leave = d.stage().padButton(b, true);
+              d.stage().padButton(b, false);
+              if (leave) d.endProgram("the game left the back key to its default: the game exits");
             }});
   lang.add({"deactivate", {{}}, [](ScriptDriver& d, const ScriptCommand&) {
               d.host().runtime().application().signalDeactivate();

@@ -27,6 +27,7 @@
 #include "platform/log.h"
 #include "platform/net/web.h"
 #include "platform/runtime.h"
+#include "platform/stage/focus.h"
 #include "platform/stage/stage.h"
 #include "platform/text/text_field.h"
 
@@ -131,55 +132,8 @@ DisplayObject* ScriptDriver::resolve(const std::string& path) const {
   return o;
 }
 
-namespace {
-
-// The object that receives the input of a hit on `o`'s own drawing: `o` itself or its nearest
-// interactive ancestor, raised to the highest ancestor that keeps its children from input.
-DisplayObject* inputReceiver(DisplayObject& o) {
-  DisplayObject* t = &o;
-  while (t && !t->isInteractive()) t = t->parent();
-  if (!t) return nullptr;
-  for (DisplayObject* p = t->parent(); p; p = p->parent()) {
-    auto* c = dynamic_cast<DisplayObjectContainer*>(p);
-    if (c && !c->mouseChildren()) t = p;
-  }
-  return t->mouseEnabled() ? t : nullptr;
-}
-
-}  // namespace
-
 std::optional<Point> ScriptDriver::findTapPoint(DisplayObject& o) const {
-  Stage& st = host_.runtime().stage();
-  if (o.stage() != &st) return std::nullopt;
-  Rect b =
-      o.getBounds(nullptr).intersect({0, 0, double(st.stageWidth()), double(st.stageHeight())});
-  if (b.empty()) return std::nullopt;
-  auto* asContainer = dynamic_cast<DisplayObjectContainer*>(&o);
-  DisplayObject* receiver = inputReceiver(o);
-  auto reaches = [&](Point p) {
-    DisplayObject* t = st.hitTarget(p);
-    if (!t) return false;
-    if (t == &o || (asContainer && asContainer->contains(t))) return true;
-    // A shape, or an object inside a clip that takes its children's input: the hit counts
-    // where the object itself is drawn and the input goes where its own input would go.
-    return t == receiver && o.hitTestPoint(p.x, p.y, true);
-  };
-  // Ever finer grids of cell centres over the bounds, each tried from the centre outwards;
-  // the centres of one grid are never those of a coarser one.
-  Point mid{b.x + b.w / 2, b.y + b.h / 2};
-  for (int level = 0; level <= 6; ++level) {
-    int n = 1 << level;
-    std::vector<Point> pts;
-    pts.reserve(size_t(n) * size_t(n));
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i)
-        pts.push_back({b.x + b.w * (i + 0.5) / n, b.y + b.h * (j + 0.5) / n});
-    auto dist = [&](Point p) { return std::hypot(p.x - mid.x, p.y - mid.y); };
-    std::stable_sort(pts.begin(), pts.end(), [&](Point p, Point q) { return dist(p) < dist(q); });
-    for (Point p : pts)
-      if (reaches(p)) return p;
-  }
-  return std::nullopt;
+  return reachablePoint(host_.runtime().stage(), o);
 }
 
 //-----------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include "platform/art/symbol_library.h"
 #include "platform/backend/script_driver.h"
+#include "platform/backend/sdl_pads.h"
 #include "platform/backend/sdl_sound.h"
 #include "platform/backend/sdl_window_id.h"
 #include "platform/backend/steady_clock.h"
@@ -172,6 +173,8 @@ class SdlWindow : public ScriptHost {
   std::optional<bool> pointerShown_;
   std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
   int nextFinger_ = 1;
+  SdlPads pads_;
+  std::map<SDL_Keycode, NavKey> navHeld_;  // navigation keys down, and what each pressed
 };
 
 bool SdlWindow::open() {
@@ -195,6 +198,7 @@ bool SdlWindow::open() {
     return false;
   }
   visibleDisplay_ = !invisibleDriver(driver);
+  pads_.start();
   if (hooks_.loadArt) {
     if (auto err = hooks_.loadArt()) {
       fatal(*err);
@@ -358,6 +362,7 @@ void SdlWindow::close() {
   sdlRenderer_ = nullptr;
   window_ = nullptr;
   arrow_ = hand_ = nullptr;
+  pads_.stop();
   if (sdlStarted_) SDL_Quit();
   sdlStarted_ = false;
 }
@@ -490,10 +495,24 @@ void SdlWindow::handle(const SDL_Event& e) {
         toggleFullscreen();
         break;
       }
+      if (auto nav = navKeyFor(e.key.keysym.sym, e.key.keysym.mod)) {
+        navHeld_[e.key.keysym.sym] = *nav;
+        stage.navKey(*nav, true);
+        break;
+      }
       auto key = appKeyFor(e.key.keysym.sym, e.key.keysym.mod);
       if (!key) break;
       bool notPrevented = stage.appKey(*key, int(e.key.keysym.sym));
       if (*key == AppKey::Back && notPrevented) runtime_->application().exit(0);
+      break;
+    }
+    case SDL_KEYUP: {
+      // The key lets go of what it pressed, whatever the modifiers are by now.
+      auto it = navHeld_.find(e.key.keysym.sym);
+      if (it == navHeld_.end()) break;
+      NavKey nav = it->second;
+      navHeld_.erase(it);
+      stage.navKey(nav, false);
       break;
     }
     case SDL_RENDER_TARGETS_RESET:
@@ -503,8 +522,11 @@ void SdlWindow::handle(const SDL_Event& e) {
       texture_ = nullptr;
       needsPresent_ = true;
       break;
-    default:
+    default: {
+      bool leave = false;
+      if (pads_.handle(e, stage, leave) && leave) runtime_->application().exit(0);
       break;
+    }
   }
 }
 

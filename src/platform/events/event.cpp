@@ -22,6 +22,18 @@ const char* appKeyName(AppKey k) {
   return "other";
 }
 
+namespace {
+// The names the script driver and the developer log use, in the order of the enums.
+constexpr const char* kNavNames[] = {"tab",    "shift-tab", "left",         "right",       "up",
+                                     "down",   "enter",     "space",        "plus",        "minus",
+                                     "ctrl-z", "ctrl-y",    "shift-ctrl-z", "shift-ctrl-y"};
+constexpr const char* kPadNames[] = {"a",  "b",  "x",  "y",    "back", "start",
+                                     "lb", "rb", "up", "down", "left", "right"};
+}  // namespace
+
+const char* navKeyName(NavKey k) { return kNavNames[size_t(k)]; }
+const char* padButtonName(PadButton b) { return kPadNames[size_t(b)]; }
+
 ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn,
                                              ListenerOptions opts) {
   auto& list = listeners_[type];

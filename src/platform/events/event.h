@@ -133,6 +133,11 @@ inline constexpr const char* GESTURE_PAN = "gesturePan";
 inline constexpr const char* MOUSE_WHEEL = "mouseWheel";
 inline constexpr const char* KEY_DOWN = "keyDown";
 inline constexpr const char* KEY_UP = "keyUp";
+// Navigation keys and game pad buttons (NavEvent), and the note that the player pointed or
+// touched (so that a keyboard focus ring can hide).
+inline constexpr const char* NAV_DOWN = "navDown";
+inline constexpr const char* NAV_UP = "navUp";
+inline constexpr const char* POINTER_INPUT = "pointerInput";
 inline constexpr const char* ACTIVATE = "activate";
 inline constexpr const char* DEACTIVATE = "deactivate";
 inline constexpr const char* EXITING = "exiting";
@@ -184,6 +189,53 @@ class KeyboardEvent : public Event {
       : Event(std::move(type), true, true), key(key), keyCode(keyCode) {}
   AppKey key;
   int keyCode;
+};
+
+// The keys that move and press a focus instead of a pointer: Tab and Shift+Tab (Next,
+// Previous), the arrows and a pad's d-pad, Enter and a pad's A (Activate), Space (Select: it
+// also draws while held), + and - (ZoomIn, ZoomOut), Ctrl+Z / Ctrl+Y (Undo, Redo) and with
+// Shift the pencil's (PenUndo, PenRedo).
+enum class NavKey {
+  Next,
+  Previous,
+  Left,
+  Right,
+  Up,
+  Down,
+  Activate,
+  Select,
+  ZoomIn,
+  ZoomOut,
+  Undo,
+  Redo,
+  PenUndo,
+  PenRedo
+};
+const char* navKeyName(NavKey k);
+
+// A game pad's buttons as the game sees them, whatever the pad calls them.
+enum class PadButton {
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Start,
+  LeftShoulder,
+  RightShoulder,
+  Up,
+  Down,
+  Left,
+  Right
+};
+const char* padButtonName(PadButton b);
+
+class NavEvent : public Event {
+ public:
+  NavEvent(std::string type, NavKey key, bool fromPad)
+      : Event(std::move(type), true, true), key(key), fromPad(fromPad) {}
+  NavKey key;
+  bool fromPad;
 };
 
 class TextEvent : public Event {

@@ -149,6 +149,7 @@ void Stage::pointerUp(double wx, double wy, int touchId) {
 
 void Stage::pointerDownStage(double sx, double sy, int touchId) {
   ++inputs_;
+  notePointerInput();
   Point p{sx, sy};
   mouse_ = p;
   auto keep = shared_from_this();
@@ -162,6 +163,7 @@ void Stage::pointerDownStage(double sx, double sy, int touchId) {
 
 void Stage::pointerMoveStage(double sx, double sy, int touchId) {
   ++inputs_;
+  notePointerInput();
   Point p{sx, sy};
   mouse_ = p;
   auto keep = shared_from_this();
@@ -172,6 +174,7 @@ void Stage::pointerMoveStage(double sx, double sy, int touchId) {
 
 void Stage::pointerUpStage(double sx, double sy, int touchId) {
   ++inputs_;
+  notePointerInput();
   Point p{sx, sy};
   mouse_ = p;
   auto keep = shared_from_this();
@@ -189,6 +192,13 @@ void Stage::pointerUpStage(double sx, double sy, int touchId) {
     if (inside && (pressed.get() == this || pressed->stage() == this))
       dispatchMouse(pressed, ev::CLICK, p, touchId);
   }
+}
+
+void Stage::notePointerInput() {
+  if (!hasEventListener(ev::POINTER_INPUT)) return;
+  auto keep = shared_from_this();
+  Event e(ev::POINTER_INPUT, false);
+  dispatchEvent(e);
 }
 
 void Stage::pointerLeave() {
@@ -210,6 +220,7 @@ constexpr double kZoomDeadZone = 0.06;
 
 void Stage::touchBegin(int id, double wx, double wy) {
   ++inputs_;
+  notePointerInput();
   fingers_[id] = Finger{{wx, wy}};
   if (fingers_.size() == 1) {
     primaryFinger_ = id;
@@ -289,6 +300,7 @@ void Stage::touchEnd(int id, double wx, double wy) {
 
 void Stage::zoomGesture(double scaleX, double scaleY, double wx, double wy) {
   ++inputs_;
+  notePointerInput();
   gestureSincePress_ = true;
   Point p = toStage(wx, wy);
   auto keep = shared_from_this();
@@ -326,6 +338,46 @@ bool Stage::appKey(AppKey key, int keyCode) {
   auto keep = shared_from_this();
   KeyboardEvent e(ev::KEY_DOWN, key, keyCode);
   return dispatchEvent(e);
+}
+
+bool Stage::navKey(NavKey key, bool down, bool fromPad) {
+  auto keep = shared_from_this();
+  NavEvent e(down ? ev::NAV_DOWN : ev::NAV_UP, key, fromPad);
+  return dispatchEvent(e);
+}
+
+bool Stage::padButton(PadButton button, bool down) {
+  auto nav = [&](NavKey k) {
+    navKey(k, down, true);
+    return false;
+  };
+  switch (button) {
+    case PadButton::A:
+      return nav(NavKey::Activate);
+    case PadButton::X:
+      return nav(NavKey::Undo);
+    case PadButton::Y:
+      return nav(NavKey::Redo);
+    case PadButton::LeftShoulder:
+      return nav(NavKey::ZoomOut);
+    case PadButton::RightShoulder:
+      return nav(NavKey::ZoomIn);
+    case PadButton::Up:
+      return nav(NavKey::Up);
+    case PadButton::Down:
+      return nav(NavKey::Down);
+    case PadButton::Left:
+      return nav(NavKey::Left);
+    case PadButton::Right:
+      return nav(NavKey::Right);
+    case PadButton::B:
+    case PadButton::Back:
+      return down && appKey(AppKey::Back);
+    case PadButton::Start:
+      if (down) appKey(AppKey::Menu);
+      return false;
+  }
+  return false;
 }
 
 }  // namespace pf

@@ -75,6 +75,14 @@ class Stage : public DisplayObjectContainer, public RenderWindow {
   // --- keys: dispatched on the stage with listener priorities; returns true when no listener
   // prevented the default (the caller then performs the key's default action).
   bool appKey(AppKey key, int keyCode = 0);
+  // A navigation key pressed (down) or let go: "navDown" / "navUp" on the stage. Returns true
+  // when no listener prevented the default (there is none: nothing happens then).
+  bool navKey(NavKey key, bool down, bool fromPad = false);
+  // A game pad button: the d-pad, A, the shoulders, X and Y are navigation keys (up, down,
+  // left, right, Activate, ZoomOut / ZoomIn, Undo / Redo); B and Back are the back key and
+  // Start the menu key, on the press. Returns true when the back key's default (leaving the
+  // game) is due, as appKey does for back.
+  bool padButton(PadButton button, bool down);
 
   // --- pointer look
   CursorShape cursor() const { return cursor_; }
@@ -90,6 +98,7 @@ class Stage : public DisplayObjectContainer, public RenderWindow {
   void keepDamage(const Rect& deviceRect) override { addDamage(deviceRect); }
   DisplayObjectContainer& renderRoot() override { return *this; }
   Point toStage(double wx, double wy) const;
+  void notePointerInput();
   DisplayObjectPtr hitPtr(Point p);
   void updateHover(Point p, const DisplayObjectPtr& target);
   void dispatchMouse(const DisplayObjectPtr& target, const char* type, Point p, int touchId,

@@ -608,4 +608,6 @@ void TextField::onTap(Event& e) {
            " tapped; no opener is set");
 }
 
+bool languageRunsRightToLeft(const std::string& language) { return text::isRightToLeft(language); }
+
 }  // namespace pf

@@ -187,4 +187,8 @@ const std::string* setTextLanguage(const std::string* language);
 // That language ("en" when none is installed).
 std::string currentTextLanguage();
 
+// Whether text of this language runs right to left ("ar", "he", ...): screens mirror their
+// reading order for it.
+bool languageRunsRightToLeft(const std::string& language);
+
 }  // namespace pf

@@ -226,6 +226,38 @@ TEST_F(DriverTest, BackKeyLeftToItsDefaultEndsTheProgram) {
   EXPECT_EQ(backend.runtime().frameCount(), 0u);
 }
 
+TEST_F(DriverTest, PadBackLeftToItsDefaultEndsTheProgram) {
+  ASSERT_FALSE(run("pad b\ntick 5"));
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(backend.runtime().application().exitRequested());
+}
+
+// Navigation keys and pad buttons reach the stage as presses and releases; the pad's B, Back
+// and Start are the application's back and menu keys.
+TEST_F(DriverTest, NavigationKeysAndPadButtonsReachTheStage) {
+  std::vector<std::string> seen;
+  for (const char* type : {ev::NAV_DOWN, ev::NAV_UP})
+    backend.stage().addEventListener(type, [&seen](Event& e) {
+      auto& n = static_cast<NavEvent&>(e);
+      seen.push_back(std::string(e.type() == ev::NAV_DOWN ? "+" : "-") + navKeyName(n.key) +
+                     (n.fromPad ? "@pad" : ""));
+    });
+  std::vector<AppKey> keys;
+  backend.stage().addEventListener(ev::KEY_DOWN, [&](Event& e) {
+    keys.push_back(static_cast<KeyboardEvent&>(e).key);
+    e.preventDefault();
+  });
+  ASSERT_FALSE(
+      run("key tab\nkey-down space\nkey-up space\npad a\npad rb\npad left\npad x\n"
+          "pad back\npad start\nkey shift-ctrl-y"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"+tab", "-tab", "+space", "-space", "+enter@pad",
+                                            "-enter@pad", "+plus@pad", "-plus@pad", "+left@pad",
+                                            "-left@pad", "+ctrl-z@pad", "-ctrl-z@pad",
+                                            "+shift-ctrl-y", "-shift-ctrl-y"}));
+  EXPECT_EQ(keys, (std::vector<AppKey>{AppKey::Back, AppKey::Menu}));
+  EXPECT_FALSE(ended);
+}
+
 TEST_F(DriverTest, BackKeyPreventedByTheGameGoesOn) {
   std::vector<AppKey> keys;
   backend.stage().addEventListener(ev::KEY_DOWN, [&](Event& e) {
