@@ -31,7 +31,9 @@ failed=()
 # runtime, the engines, the parsers, the promotion client's rules) runs in full.
 sessions='^(Canvas|Sound|Spine|Palette|Slots|LanguageBox|ExitDialog|Adverts|NoAdverts|AdvertsNoFill'
 sessions+='|Retained|Consent|FontWarmup|FontWarmupGame|PromotionInGame|TextHostile|ServicesOption'
-sessions+='|ArtFiles|ServicesEndToEnd|MoreGamesEndToEnd|ColouringExe|Soak)\.'
+sessions+='|ArtFiles|ServicesEndToEnd|MoreGamesEndToEnd|ColouringExe|ColouringExeArt|ColouringExeError'
+sessions+='|SoundWindow|Keyboard|TouchOnly|Pages|Corner|Lockdown|KeptSlots|NoServices|WithServices'
+sessions+='|DeepAnswersEndToEnd|HostileArt|Soak)\.'
 echo "== Unit tests under qemu-aarch64-static"
 if ! (cd "$REPO/build-arm64" && ctest --output-on-failure --no-tests=error -j "$JOBS" -E "$sessions"); then
   failed+=("arm64 unit tests")
