@@ -110,8 +110,10 @@ void clipToMask(cairo_t* cr, const DisplayObject& mask, const Matrix& toDevice) 
 
 // ---------------------------------------------------------------- layers
 
-// Layers of all renderers; their pixels stay within a few windows' worth.
-std::vector<DisplayObject*> g_layered;
+// Layers of all renderers; their pixels stay within a few windows' worth. Never destroyed:
+// class-wide clips (the privacy screen, the banner) may keep a layer and drop it as they go
+// at exit, after the statics of this file.
+std::vector<DisplayObject*>& g_layered = *new std::vector<DisplayObject*>();
 double g_layerPixels = 0;
 uint64_t g_pass = 0;  // render passes so far
 struct Queued {
