@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CornerPages.h"
 #include "app/ScreenNote.h"
 #include "app/SlotStore.h"
 #include "app/SoundManager.h"
@@ -9,6 +10,7 @@
 #include "com/lumiroute/LumiRoute.h"
 #include "config/BuildSettings.h"
 #include "localization/LocalizationGAMETITLE.h"
+#include "pages/PageLibrary.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/launch.h"
 #include "platform/backend/script_driver.h"
@@ -77,7 +79,11 @@ void onChange(Key key, bool value) {
 }
 
 void openCorner() {
-  if (pf::Stage* st = gameStage()) settings::GrownUpsCorner::open(*st);
+  pf::Stage* st = gameStage();
+  if (!st) return;
+  // The row of the family's pages counts what is in their folders now.
+  pages::PageLibrary::instance().refresh();
+  settings::GrownUpsCorner::open(*st);
 }
 
 }  // namespace
@@ -97,6 +103,9 @@ void startRun() {
     return sound && sound->isSound();
   };
   hooks.toggleSound = [] { SoundManager::GetInstance().goShoundClick(); };
+  // The root of this run sets the family's pages once its start screen is up.
+  hooks.pageCount = {};
+  hooks.openPages = {};
 }
 
 void wireStartScreen(pf::MovieClip& root) {
@@ -146,6 +155,8 @@ void addDumpState(nlohmann::json& dump) {
     dump["gate"] = {{"open", false}};
   }
   dump["corner"] = {{"open", st && settings::GrownUpsCorner::existing(*st) != nullptr}};
+  CornerPages* list = st ? CornerPages::existing(*st) : nullptr;
+  dump["cornerPages"] = list ? list->dumpState() : json(nullptr);
   ScreenNote* note = st ? ScreenNote::on(*st) : nullptr;
   dump["note"] = note ? json(note->text()) : json(nullptr);
   dump["fullScreenRequested"] = pf::DeviceScreen::fullScreenRequested();

@@ -198,6 +198,11 @@ GrownUpsCorner::GrownUpsCorner() {
     if (auto* sw = row->child<pf::MovieClip>("switch"))
       wire(sw, "corner", [this, name = std::string(r.row)] { toggle(name); });
   }
+  wire(getChildByName("pages"), "corner", [this] {
+    if (!cornerHooks().openPages) return;
+    click();
+    cornerHooks().openPages(*this);
+  });
   wire(getChildByName("okBtn"), "corner", [this] {
     click();
     close();
@@ -212,6 +217,7 @@ void GrownUpsCorner::writeTexts() {
   L::locTx(pf::findAs<pf::TextField>(this, "okBtn.txt"), L::IDS_TR_OK, 1, "caseUp");
   for (const RowInfo& r : rowTable())
     L::locTx(pf::findAs<pf::TextField>(this, std::string(r.row) + ".txt"), r.textKey, 1, "caseNo");
+  L::locTx(pf::findAs<pf::TextField>(this, "pages.txt"), L::IDS_TR_SET_PAGES, 1, "caseNo");
 }
 
 void GrownUpsCorner::refresh() {
@@ -231,6 +237,14 @@ void GrownUpsCorner::refresh() {
     if (auto* lock = row->getChildByName("lock")) lock->setVisible(locked);
   }
   if (auto* note = getChildByName("lockNote")) note->setVisible(anyLocked);
+  if (auto* pages = getChildByName("pages")) {
+    pages->setVisible(bool(cornerHooks().openPages));
+    if (auto* count = pf::findAs<pf::TextField>(pages, "pill.count")) {
+      // A number sits in the pill as a label does, whatever the language's line box.
+      count->setLabelLineBox(true);
+      count->setText(std::to_string(cornerHooks().pageCount ? cornerHooks().pageCount() : 0));
+    }
+  }
 }
 
 void GrownUpsCorner::toggle(const std::string& name) {
