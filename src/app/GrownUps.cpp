@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CornerPages.h"
+#include "app/KeyFocus.h"
 #include "app/ScreenNote.h"
 #include "app/SlotStore.h"
 #include "app/SoundManager.h"
@@ -44,6 +45,13 @@ void applyServices(bool allowed) {
   config::setServicesSwitchedOff(!allowed);
 }
 
+// One-switch scanning at the pace asked for on the command line, else the focus's own.
+void applyScan(bool on) {
+  KeyFocus::setScanSeconds(
+      on ? std::optional<double>(pf::launchOptions().scanSeconds.value_or(KeyFocus::SCAN_DEFAULT))
+         : std::nullopt);
+}
+
 void keepAllSlots() {
   for (int i = 0; i < slotstore::kSlots && size_t(i) < PublicData::drawRecordArr.size(); ++i)
     if (const auto& rec = PublicData::drawRecordArr[size_t(i)]; rec && rec->btData)
@@ -68,6 +76,9 @@ void onChange(Key key, bool value) {
       break;
     case Key::Fullscreen:
       pf::DeviceScreen::requestFullScreen(value);
+      break;
+    case Key::Scan:
+      applyScan(value);
       break;
     case Key::Corner:
       if (pf::MovieClip* m = mainClip())
@@ -103,9 +114,16 @@ void startRun() {
     return sound && sound->isSound();
   };
   hooks.toggleSound = [] { SoundManager::GetInstance().goShoundClick(); };
+  hooks.scanOn = [] { return KeyFocus::scanSeconds().has_value(); };
+  hooks.setScan = applyScan;
   // The root of this run sets the family's pages once its start screen is up.
   hooks.pageCount = {};
   hooks.openPages = {};
+}
+
+void startScan() {
+  // --scan SECONDS holds for its run; else the setting (--no-scan among its sources).
+  applyScan(pf::launchOptions().scanSeconds.has_value() || on(Key::Scan));
 }
 
 void wireStartScreen(pf::MovieClip& root) {

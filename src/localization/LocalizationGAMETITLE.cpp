@@ -130,7 +130,8 @@ const std::vector<std::string>& LocalizationGAMETITLE::keys() {
                                                IDS_TR_SET_PAGES,
                                                IDS_TR_PAGES_NONE,
                                                IDS_TR_PAGES_SHARED,
-                                               IDS_TR_PAGE_REMOVE};
+                                               IDS_TR_PAGE_REMOVE,
+                                               IDS_TR_SET_SCAN};
   return all;
 }
 

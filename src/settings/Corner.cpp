@@ -34,6 +34,7 @@ const std::vector<RowInfo>& rowTable() {
       {"services", L::IDS_TR_SET_SERVICES, Key::Services},
       {"keepSlots", L::IDS_TR_SET_KEEP_SLOTS, Key::KeepSlots},
       {"fullscreen", L::IDS_TR_SET_FULLSCREEN, Key::Fullscreen},
+      {"scan", L::IDS_TR_SET_SCAN, Key::Scan},
   };
   return t;
 }
@@ -41,6 +42,12 @@ const std::vector<RowInfo>& rowTable() {
 std::mt19937& random() {
   static std::mt19937 r{std::random_device{}()};
   return r;
+}
+
+// What a row's switch shows: the setting, or for scanning what runs now.
+bool shownValue(Key key) {
+  if (key == Key::Scan && cornerHooks().scanOn) return cornerHooks().scanOn();
+  return GameSettings::instance().get(key);
 }
 
 void wire(pf::DisplayObject* b, const char* key, std::function<void()> fn) {
@@ -226,7 +233,7 @@ void GrownUpsCorner::refresh() {
   for (const RowInfo& r : rowTable()) {
     auto* row = child<pf::MovieClip>(r.row);
     if (!row) continue;
-    bool on = r.key ? s.get(*r.key) : (cornerHooks().soundOn && cornerHooks().soundOn());
+    bool on = r.key ? shownValue(*r.key) : (cornerHooks().soundOn && cornerHooks().soundOn());
     bool locked = r.key && s.locked(*r.key);
     anyLocked = anyLocked || locked;
     if (auto* sw = row->child<pf::MovieClip>("switch")) {
@@ -258,7 +265,12 @@ void GrownUpsCorner::toggle(const std::string& name) {
     GameSettings& s = GameSettings::instance();
     if (s.locked(*it->key)) return;  // a locked switch does not move, and says nothing
     click();
-    s.change(*it->key, !s.get(*it->key));
+    bool next = !shownValue(*it->key);
+    s.change(*it->key, next);
+    // Scanning started by the command line is on while its setting may be off: the switch
+    // moves what the player sees, whatever the stored value was.
+    if (*it->key == Key::Scan && shownValue(Key::Scan) != next && cornerHooks().setScan)
+      cornerHooks().setScan(next);
   }
   refresh();
 }

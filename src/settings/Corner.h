@@ -28,7 +28,10 @@ struct CornerHooks {
   std::function<void()> click;
   std::function<bool()> soundOn;      // the music and sound switch as it stands
   std::function<void()> toggleSound;  // the switch pressed
-  std::function<int()> pageCount;     // how many pages of the family's own there are
+  // One-switch scanning as it runs now (the setting, or --scan for the run), and switching it.
+  std::function<bool()> scanOn;
+  std::function<void(bool)> setScan;
+  std::function<int()> pageCount;  // how many pages of the family's own there are
   // The row of the family's pages was tapped: the shell puts their page over `corner`. The
   // row shows only while this is set.
   std::function<void(pf::MovieClip& corner)> openPages;
@@ -69,8 +72,8 @@ class GrownUpsGate : public pf::MovieClip {
 class GrownUpsCorner : public pf::MovieClip {
  public:
   static constexpr const char* NAME = "grownUpsCorner";
-  // The switched rows of the screen: "sound" and the settings the corner switches (the row
-  // below them, "pages", opens the family's pages).
+  // The switched rows of the screen: "sound" and the settings the corner switches (the button
+  // "pages" beside OK opens the family's pages).
   static const std::vector<std::string>& rows();
 
   static std::shared_ptr<GrownUpsCorner> open(pf::Stage& stage);

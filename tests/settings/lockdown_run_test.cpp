@@ -108,9 +108,9 @@ TEST_F(Lockdown, TheSystemFileTheUsersFileAndTheFlagsTogetherAndNoRequestWithSer
                                                                             "colour = blue\n";
   json d = play("wait 7000\ntap startUI.playBtn\ntick 1\nwait 3000\nsettle\ndump d\nquit\n",
                 {"--services", server.base(), "--no-services", "--fullscreen"});
-  json want = {{"print", false},    {"camera", true},    {"links", false},
-               {"services", false}, {"keepSlots", true}, {"fullscreen", true},
-               {"noQuit", false},   {"corner", true},    {"locked", {"links"}}};
+  json want = {{"print", false},    {"camera", true},     {"links", false},  {"services", false},
+               {"keepSlots", true}, {"fullscreen", true}, {"noQuit", false}, {"corner", true},
+               {"scan", false},     {"locked", {"links"}}};
   EXPECT_EQ(d["settings"], want);
   EXPECT_TRUE(d["fullScreenRequested"]);
   EXPECT_TRUE(server.requests().empty()) << "services off: " << server.requests().dump();

@@ -22,9 +22,8 @@ ROWS = [
     ("services", "The publisher's online services"),
     ("keepSlots", "Keep the saved pictures for next time"),
     ("fullscreen", "Start in full screen"),
+    ("scan", "One-switch scanning"),
 ]
-# The last row opens the family's pages instead of switching.
-PAGES_ROW = ("pages", "The family's pages")
 BLUE, BLUE_TOP = "#3d98e6", "#2467a8"
 RED, RED_TOP = "#e8474f", "#aa2a33"
 
@@ -157,11 +156,11 @@ def corner():
             toggle(f"corner-row-{name}-switch", (812, 30)),
             '</g>',
         ]
-    out.append(pages_row(top + len(ROWS) * step))
     out += [
         field("lockNote", "corner-lockNote", 150, 604, 724, 28, 18,
               "Locked by the computer's administrator", anchor="middle"),
-        button("corner-okBtn", "okBtn", 220, 64, GREEN_TOP, GREEN, 32, "OK", (512, 674)),
+        pages_button((356, 674)),
+        button("corner-okBtn", "okBtn", 220, 64, GREEN_TOP, GREEN, 32, "OK", (690, 674)),
         '</g>',
         '</g>',
     ]
@@ -181,22 +180,26 @@ def pages_icon(cx, cy, k=1.0):
     ])
 
 
-def pages_row(y):
-    """The corner's last row: the family's pages, a tap opens their page of the corner. The
-    pill shows how many there are."""
-    name, text = PAGES_ROW
+def pages_button(at):
+    """Beside OK: the family's pages, with how many there are; a tap opens their page of the
+    corner. Origin at its centre."""
+    w, h = 350, 64
+    x, y = -w / 2, -h / 2
     return "\n".join([
-        f'<g data-clip="" inkscape:label="{name}" id="corner-row-{name}" '
-        f'transform="translate(0,{y})">',
-        f'<path d="{rr(130, 3, 764, 54, 22)}" fill="#ffffff" stroke="{PEACH}" stroke-width="3"/>',
-        field("txt", f"corner-row-{name}-txt", 150, 8, 560, 44, 26, text, bold=True,
-              baseline=39),
-        f'<g inkscape:label="pill" id="corner-row-{name}-pill" transform="translate(812,30)">',
-        f'<path d="{rr(-48, -18, 96, 46, 23)}" fill="#6d5a91" stroke="{INK}" stroke-width="3.5"/>',
-        f'<path d="{rr(-48, -23, 96, 46, 23)}" fill="{LILAC}" stroke="{INK}" stroke-width="3.5"/>',
-        pages_icon(-20, 0, 0.9),
-        field("count", f"corner-row-{name}-count", -6, -20, 52, 40, 24, "0", fill="#ffffff",
-              anchor="middle", bold=True, baseline=8.5),
+        f'<g data-clip="" inkscape:label="pages" id="corner-pages" '
+        f'transform="translate({at[0]:g},{at[1]:g})">',
+        f'<path d="{rr(x, y + 6, w, h, h / 2)}" fill="#6d5a91" stroke="{INK}" stroke-width="3.5"/>',
+        f'<path d="{rr(x, y, w, h, h / 2)}" fill="{LILAC}" stroke="{INK}" stroke-width="3.5"/>',
+        f'<path d="{rr(x + 66, y + 6, w * 0.5, h * 0.16, h * 0.08)}" fill="#ffffff" '
+        f'opacity="0.4"/>',
+        pages_icon(x + 36, 0, 1.1),
+        field("txt", "corner-pages-txt", x + 62, y + 4, w - 124, h - 8, 24,
+              "The family's pages", fill="#ffffff", anchor="middle", bold=True, baseline=8.6),
+        # How many: a white badge at the button's end.
+        f'<g inkscape:label="pill" id="corner-pages-pill" transform="translate({w / 2 - 34:g},0)">',
+        f'<circle cx="0" cy="0" r="22" fill="#ffffff" stroke="{INK}" stroke-width="3"/>',
+        field("count", "corner-pages-count", -22, -18, 44, 36, 22, "0", fill=INK,
+              anchor="middle", bold=True, baseline=7.9),
         '</g>',
         '</g>',
     ])
