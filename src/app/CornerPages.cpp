@@ -222,7 +222,7 @@ void CornerPages::close() {
   if (!p) return;
   auto self = shared_from_this();
   p->removeChild(this);
-  // Back on the corner's screen: its row counts the pages again.
+  // Back on the corner's screen: its button counts the pages again.
   if (auto* corner = dynamic_cast<settings::GrownUpsCorner*>(p)) corner->refresh();
 }
 

@@ -6,7 +6,7 @@
 // (COLOURING_PAGES, --pages) show a small folder instead and stay.
 //
 // It lies over the corner's screen, as its child "familyPages"; the shell opens it from the
-// corner's row of pages and tells it when the library changed.
+// corner's button of the family's pages and tells it when the library changed.
 #pragma once
 
 #include <functional>

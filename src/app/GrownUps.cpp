@@ -92,7 +92,7 @@ void onChange(Key key, bool value) {
 void openCorner() {
   pf::Stage* st = gameStage();
   if (!st) return;
-  // The row of the family's pages counts what is in their folders now.
+  // The button of the family's pages counts what is in their folders now.
   pages::PageLibrary::instance().refresh();
   settings::GrownUpsCorner::open(*st);
 }

@@ -32,8 +32,8 @@ struct CornerHooks {
   std::function<bool()> scanOn;
   std::function<void(bool)> setScan;
   std::function<int()> pageCount;  // how many pages of the family's own there are
-  // The row of the family's pages was tapped: the shell puts their page over `corner`. The
-  // row shows only while this is set.
+  // The button of the family's pages was tapped: the shell puts their page over `corner`. The
+  // button shows only while this is set.
   std::function<void(pf::MovieClip& corner)> openPages;
 };
 CornerHooks& cornerHooks();
