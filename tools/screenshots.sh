@@ -6,7 +6,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 out=$(mktemp -d)
 # In UK English whatever the machine's locale (a C locale names no language: US English).
 LANGUAGE=en_GB build/colouring --headless --script tools/screenshots.txt --out "$out" --data "$out/data"
-for n in preloader start selection colouring reset-prompt show slots gate corner; do
+for n in preloader start selection colouring reset-prompt show slots gate corner corner-pages; do
   cp "$out/$n.png" "docs/img/screen-$n.png"
 done
 # Playing with the keys: the focus ring, a region's outline, a scan group.

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CornerPages.h"
+#include "app/KeyFocus.h"
 #include "app/ScreenNote.h"
 #include "app/SlotStore.h"
 #include "app/SoundManager.h"
@@ -9,6 +11,7 @@
 #include "com/lumiroute/LumiRoute.h"
 #include "config/BuildSettings.h"
 #include "localization/LocalizationGAMETITLE.h"
+#include "pages/PageLibrary.h"
 #include "platform/art/symbol_library.h"
 #include "platform/backend/launch.h"
 #include "platform/backend/script_driver.h"
@@ -42,6 +45,13 @@ void applyServices(bool allowed) {
   config::setServicesSwitchedOff(!allowed);
 }
 
+// One-switch scanning at the pace asked for on the command line, else the focus's own.
+void applyScan(bool on) {
+  KeyFocus::setScanSeconds(
+      on ? std::optional<double>(pf::launchOptions().scanSeconds.value_or(KeyFocus::SCAN_DEFAULT))
+         : std::nullopt);
+}
+
 void keepAllSlots() {
   for (int i = 0; i < slotstore::kSlots && size_t(i) < PublicData::drawRecordArr.size(); ++i)
     if (const auto& rec = PublicData::drawRecordArr[size_t(i)]; rec && rec->btData)
@@ -67,6 +77,9 @@ void onChange(Key key, bool value) {
     case Key::Fullscreen:
       pf::DeviceScreen::requestFullScreen(value);
       break;
+    case Key::Scan:
+      applyScan(value);
+      break;
     case Key::Corner:
       if (pf::MovieClip* m = mainClip())
         if (auto* b = m->getChildByName("cornerBtn")) b->setVisible(value);
@@ -77,7 +90,11 @@ void onChange(Key key, bool value) {
 }
 
 void openCorner() {
-  if (pf::Stage* st = gameStage()) settings::GrownUpsCorner::open(*st);
+  pf::Stage* st = gameStage();
+  if (!st) return;
+  // The button of the family's pages counts what is in their folders now.
+  pages::PageLibrary::instance().refresh();
+  settings::GrownUpsCorner::open(*st);
 }
 
 }  // namespace
@@ -97,6 +114,16 @@ void startRun() {
     return sound && sound->isSound();
   };
   hooks.toggleSound = [] { SoundManager::GetInstance().goShoundClick(); };
+  hooks.scanOn = [] { return KeyFocus::scanSeconds().has_value(); };
+  hooks.setScan = applyScan;
+  // The root of this run sets the family's pages once its start screen is up.
+  hooks.pageCount = {};
+  hooks.openPages = {};
+}
+
+void startScan() {
+  // --scan SECONDS holds for its run; else the setting (--no-scan among its sources).
+  applyScan(pf::launchOptions().scanSeconds.has_value() || on(Key::Scan));
 }
 
 void wireStartScreen(pf::MovieClip& root) {
@@ -146,6 +173,8 @@ void addDumpState(nlohmann::json& dump) {
     dump["gate"] = {{"open", false}};
   }
   dump["corner"] = {{"open", st && settings::GrownUpsCorner::existing(*st) != nullptr}};
+  CornerPages* list = st ? CornerPages::existing(*st) : nullptr;
+  dump["cornerPages"] = list ? list->dumpState() : json(nullptr);
   ScreenNote* note = st ? ScreenNote::on(*st) : nullptr;
   dump["note"] = note ? json(note->text()) : json(nullptr);
   dump["fullScreenRequested"] = pf::DeviceScreen::fullScreenRequested();

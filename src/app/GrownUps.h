@@ -1,7 +1,7 @@
 // What the grown-ups' settings do in the game: the shell's side of src/settings/. It loads the
 // settings at the start of a run, acts on every change at once (links, services, full screen,
-// kept slots), wires the corner's quiet button on the start screen, and says on screen when a
-// button was switched off.
+// kept slots, one-switch scanning), wires the corner's quiet button on the start screen, and
+// says on screen when a button was switched off.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -17,6 +17,8 @@ namespace grownups {
 // A new root is a new run: the settings are read again (files, the corner's record, the run's
 // flags) and what they switch in the platform is set.
 void startRun();
+// One-switch scanning as the run starts: --scan SECONDS, else the setting.
+void startScan();
 // The start screen: the quiet button (hidden with `corner` off).
 void wireStartScreen(pf::MovieClip& root);
 // The save slots of the run, filled from the kept ones when the setting is on.

@@ -235,6 +235,7 @@ void Main::init() {
   wireButton("moreBtn", [this] { btnLinkHandler(); });
   refreshMoreButtons();
   grownups::wireStartScreen(*this);
+  wireCornerPages();
 }
 
 void Main::frame2() { askRatePrompt(); }

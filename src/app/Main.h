@@ -52,9 +52,11 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   void pagesChanged();
   // The strip is entered: the page folders are read again.
   void enterStrip();
-  // The add tile was held: the desktop's file chooser, then the chosen pictures are copied
-  // into the family's pages folder.
+  // The add tile was held, or the corner's add button tapped: the desktop's file chooser,
+  // then the chosen pictures are copied into the family's pages folder.
   void addPages();
+  // The grown-ups' corner lists the family's pages: its row counts them and opens their page.
+  void wireCornerPages();
   void selectColorBack();
   void goColorBack();
   void btnLinkHandler();
@@ -109,6 +111,10 @@ class Main : public pf::MovieClip, public LeaveUiShell {
   // Puts the open picture on the holder: one of the ten by its frame, or a family's page as
   // the container of frame 11 (a spinner over the canvas while it is still being read).
   void showPicture(DrawUI& holder);
+  // The library tells this root when a page's state changes.
+  void watchPages();
+  // The page to open is gone or cannot be coloured: the strip again, with the message.
+  void pageCannotOpen();
 
   void showScreen();
   void menu();

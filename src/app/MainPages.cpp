@@ -1,7 +1,9 @@
 // The root clip's part in the family's own pages: opening one on the picture holder, the
-// spinner while it is read, and the strip's cards following the analyses.
+// spinner while it is read, the strip's cards and the grown-ups' corner following the
+// analyses, and the corner's page of pages.
 #include "app/Main.h"
 
+#include "app/CornerPages.h"
 #include "app/DialogVeil.h"
 #include "app/SelectUI.h"
 #include "canvas/DrawUI.h"
@@ -12,6 +14,7 @@
 #include "platform/device/save_file.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "settings/Corner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +27,13 @@ constexpr int kPageFrame = 11;  // the holder's frame for the family's pages
 constexpr double kHalf = 655.0 / 2;
 }  // namespace
 
+void Main::watchPages() {
+  std::weak_ptr<pf::DisplayObject> self = weak_from_this();
+  pages::PageLibrary::instance().changed = [self] {
+    if (auto s = self.lock()) static_cast<Main*>(s.get())->pagesChanged();
+  };
+}
+
 void Main::enterStrip() {
   // Back on the strip, the family chooses again: a page still being read no longer opens by
   // itself when it is ready.
@@ -31,12 +41,28 @@ void Main::enterStrip() {
   if (auto spinner = _pageSpinner.lock()) {
     if (auto* p = spinner->parent()) p->removeChild(spinner.get());
   }
-  auto& lib = pages::PageLibrary::instance();
-  std::weak_ptr<pf::DisplayObject> self = weak_from_this();
-  lib.changed = [self] {
-    if (auto s = self.lock()) static_cast<Main*>(s.get())->pagesChanged();
-  };
+  watchPages();
   if (auto* sel = child<SelectUI>("selectUI")) sel->enterStrip();
+}
+
+void Main::wireCornerPages() {
+  // The hooks are the corner's, class-wide: they hold this root weakly.
+  std::weak_ptr<pf::DisplayObject> self = weak_from_this();
+  settings::CornerHooks& hooks = settings::cornerHooks();
+  hooks.pageCount = [] { return int(pages::PageLibrary::instance().pages().size()); };
+  hooks.openPages = [self](pf::MovieClip& corner) {
+    auto s = self.lock();
+    if (!s) return;
+    auto* main = static_cast<Main*>(s.get());
+    // The folders are read again, as when the strip is entered; the list follows the analyses.
+    main->watchPages();
+    pages::PageLibrary::instance().refresh();
+    auto list = CornerPages::open(corner);
+    std::weak_ptr<pf::DisplayObject> weakMain = self;
+    list->addPages = [weakMain] {
+      if (auto m = weakMain.lock()) static_cast<Main*>(m.get())->addPages();
+    };
+  };
 }
 
 void Main::addPages() {
@@ -69,22 +95,32 @@ void Main::addPages() {
 
 void Main::pagesChanged() {
   if (auto* sel = child<SelectUI>("selectUI")) sel->updatePages();
+  if (pf::Stage* st = stage())
+    if (auto* list = CornerPages::existing(*st)) list->update();
   if (_waitingPage.empty()) return;
-  auto page = pages::PageLibrary::instance().find(_waitingPage);
-  if (page && page->state == pages::PageState::Analysing) return;
+  auto& lib = pages::PageLibrary::instance();
+  auto page = lib.find(_waitingPage);
+  // A page not found may be one whose file is still being read (its key is not known yet).
+  if (page ? page->state == pages::PageState::Analysing : lib.busy()) return;
   // The page the canvas waits for is read: open it, or say it cannot be coloured.
   _waitingPage.clear();
   if (auto spinner = _pageSpinner.lock()) {
     if (auto* p = spinner->parent()) p->removeChild(spinner.get());
   }
   if (!page || page->state == pages::PageState::Refused) {
-    gotoAndStop(3);
-    setShown(getChildByName("selectUI"), true);
-    if (auto* sel = child<SelectUI>("selectUI")) sel->showPageMessage();
+    if (!page) pf::devLog("[Pages] the page of this picture is no longer in the page folders");
+    pageCannotOpen();
     return;
   }
   PublicData::curPage = page->key;
   showGame();
+}
+
+void Main::pageCannotOpen() {
+  // Back to the strip, with the friendly word of a page that cannot be coloured.
+  gotoAndStop(3);
+  setShown(getChildByName("selectUI"), true);
+  if (auto* sel = child<SelectUI>("selectUI")) sel->showPageMessage();
 }
 
 void Main::showPicture(DrawUI& holder) {
@@ -102,16 +138,16 @@ void Main::showPicture(DrawUI& holder) {
     return;
   }
   holder.gotoAndStop(kPageFrame);
-  auto page = pages::PageLibrary::instance().find(PublicData::curPage);
-  if (!page) {
-    // A slot can outlive its page (the file was removed): the canvas stays empty.
-    pf::devLog("[Pages] the page of this picture is no longer in the page folders");
-    return;
+  auto& lib = pages::PageLibrary::instance();
+  auto page = lib.find(PublicData::curPage);
+  if (page) {
+    const auto& list = lib.pages();
+    PublicData::curDrawId =
+        SelectUI::PICTURES + int(std::find(list.begin(), list.end(), page) - list.begin());
   }
-  const auto& list = pages::PageLibrary::instance().pages();
-  PublicData::curDrawId =
-      SelectUI::PICTURES + int(std::find(list.begin(), list.end(), page) - list.begin());
-  if (page->state != pages::PageState::Ready || !page->analysis) {
+  // A slot can outlive its page (removed in the corner or by hand): the canvas waits for the
+  // pages being read, then opens it or goes back to the strip and says it cannot be coloured.
+  if (!page || page->state != pages::PageState::Ready || !page->analysis) {
     _waitingPage = PublicData::curPage;
     auto spinner = pf::SymbolLibrary::instance().createClip("PageSpinner");
     spinner->setName("pageSpinner");
@@ -124,6 +160,15 @@ void Main::showPicture(DrawUI& holder) {
     });
     holder.addChild(spinner);
     _pageSpinner = spinner;
+    if (!page && !lib.busy()) {
+      // Nothing that is being read can be it: say so once the screen stands.
+      std::weak_ptr<pf::DisplayObject> self = weak_from_this();
+      pf::setTimeout(
+          [self] {
+            if (auto s = self.lock()) static_cast<Main*>(s.get())->pagesChanged();
+          },
+          0);
+    }
     return;
   }
   PublicData::curPage = page->key;

@@ -19,6 +19,12 @@ constexpr int kPictures = 10;
 // A slot is a snapshot PNG (well under 2 MB) and a few hundred colours.
 constexpr size_t kMaxSlotBytes = 4 << 20;
 
+// The content key of a family's page: lower-case hex, as the page library makes it.
+bool isPageKey(const std::string& key) {
+  return !key.empty() && key.size() <= 64 &&
+         key.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 }  // namespace
 
 std::filesystem::path slotFile(int slot) {
@@ -29,7 +35,10 @@ std::string encode(const SlotRecord& rec) {
   using nlohmann::json;
   if (!rec.btData || !rec.curDrawId) return {};
   json j = json::object();
-  j["picture"] = *rec.curDrawId;
+  // A family's page is kept by its content key: its place on the strip may change by the
+  // next run, its content not.
+  j["picture"] = rec.page.empty() ? *rec.curDrawId : kPictures;
+  if (!rec.page.empty()) j["page"] = rec.page;
   json colours = json::array();
   if (rec.colorArr)
     for (const auto& c : *rec.colorArr) colours.push_back(c ? json(*c) : json(nullptr));
@@ -49,8 +58,15 @@ std::shared_ptr<SlotRecord> decode(const std::string& bytes, const std::string& 
   if (j.is_discarded() || !j.is_object()) return refuse("not CBOR of a slot");
   auto picture = j.find("picture");
   if (picture == j.end() || !picture->is_number_integer() || picture->get<int64_t>() < 0 ||
-      picture->get<int64_t>() >= kPictures)
+      picture->get<int64_t>() > kPictures)
     return refuse("no picture number");
+  std::string page;
+  if (picture->get<int64_t>() == kPictures) {
+    auto key = j.find("page");
+    if (key == j.end() || !key->is_string() || !isPageKey(key->get<std::string>()))
+      return refuse("no page key");
+    page = key->get<std::string>();
+  }
   auto colours = j.find("colors");
   if (colours == j.end() || !colours->is_array() || colours->size() > 100000)
     return refuse("no colours");
@@ -76,6 +92,7 @@ std::shared_ptr<SlotRecord> decode(const std::string& bytes, const std::string& 
     return refuse("a snapshot of the wrong size");
   auto rec = std::make_shared<SlotRecord>();
   rec->curDrawId = int(picture->get<int64_t>());
+  rec->page = std::move(page);
   rec->colorArr = std::move(arr);
   rec->btData = image;
   return rec;

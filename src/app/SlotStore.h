@@ -1,10 +1,11 @@
 // The eight save slots kept between runs (the grown-ups' setting "keepSlots").
 //
 // Each slot is one file in the game's private storage, `slots/slot-N.cbor` (N = 0..7): CBOR of
-// the picture number, the colour of every region (null where the child is no region) and the
-// snapshot as PNG. A slot is written atomically (a temporary file beside it, flushed, renamed
-// over it), so a kill during a write leaves the slot as it was before. A file that is not a slot
-// of ours (broken, too large, a snapshot of the wrong size) is one log line and an empty slot.
+// the picture number (10 for a family's page, with its content key as "page"), the colour of
+// every region (null where the child is no region) and the snapshot as PNG. A slot is written
+// atomically (a temporary file beside it, flushed, renamed over it), so a kill during a write
+// leaves the slot as it was before. A file that is not a slot of ours (broken, too large, a
+// snapshot of the wrong size) is one log line and an empty slot.
 #pragma once
 
 #include <filesystem>

@@ -89,8 +89,8 @@ std::shared_ptr<pf::MovieClip> createRoot() {
   LumiRoute::reset();
   grownups::startRun();
   ColorBar::currColor = 0xFFFF00;
-  // One-switch scanning as this run was started (the setting itself is KeyFocus's).
-  KeyFocus::setScanSeconds(pf::launchOptions().scanSeconds);
+  // One-switch scanning as this run was started, or as a grown-up set it (KeyFocus keeps it).
+  grownups::startScan();
   auto root = std::make_shared<Main>();
   // Defined now, started once it is on the stage: its first frame sets the stage up.
   library.build("Main", *root, false);

@@ -126,7 +126,12 @@ const std::vector<std::string>& LocalizationGAMETITLE::keys() {
                                                IDS_TR_NO_PRINTER,
                                                IDS_TR_COOKIES,
                                                IDS_TR_LEARN_MORE,
-                                               IDS_TR_OKAY};
+                                               IDS_TR_OKAY,
+                                               IDS_TR_SET_PAGES,
+                                               IDS_TR_PAGES_NONE,
+                                               IDS_TR_PAGES_SHARED,
+                                               IDS_TR_PAGE_REMOVE,
+                                               IDS_TR_SET_SCAN};
   return all;
 }
 

@@ -132,6 +132,12 @@ class LocalizationGAMETITLE : public Localization {
   static constexpr const char* IDS_TR_COOKIES = "IDS_TR_COOKIES";
   static constexpr const char* IDS_TR_LEARN_MORE = "IDS_TR_LEARN_MORE";
   static constexpr const char* IDS_TR_OKAY = "IDS_TR_OKAY";
+  // The family's pages and one-switch scanning in the grown-ups' corner.
+  static constexpr const char* IDS_TR_SET_PAGES = "IDS_TR_SET_PAGES";
+  static constexpr const char* IDS_TR_PAGES_NONE = "IDS_TR_PAGES_NONE";
+  static constexpr const char* IDS_TR_PAGES_SHARED = "IDS_TR_PAGES_SHARED";
+  static constexpr const char* IDS_TR_PAGE_REMOVE = "IDS_TR_PAGE_REMOVE";
+  static constexpr const char* IDS_TR_SET_SCAN = "IDS_TR_SET_SCAN";
 };
 
 // The language table both catalogues offer, in the order of the language box: file suffix,

@@ -579,6 +579,32 @@ bool PageLibrary::addFile(const fs::path& source) {
   return true;
 }
 
+bool PageLibrary::isOwn(const Page& page) const {
+  std::error_code ec;
+  return fs::equivalent(page.path.parent_path(), ownFolder(), ec) && !ec;
+}
+
+bool PageLibrary::remove(const PagePtr& page) {
+  if (!page) return false;
+  if (!isOwn(*page)) {
+    pf::devLog("[Pages] not removed: " + page->path.string() +
+               " is not in the family's own folder");
+    return false;
+  }
+  std::error_code ec;
+  // A link in the folder goes, never what it points at.
+  fs::remove(page->path, ec);
+  if (ec) {
+    pf::devLog("[Pages] not removed: " + page->path.string() + ": " + ec.message());
+    return false;
+  }
+  pf::devLog("[Pages] removed " + page->name);
+  refresh();
+  // What the game kept of the page leaves with it, unless a page of the same content stays.
+  if (!page->key.empty() && !find(page->key)) fs::remove(cacheFile(cacheFolder(), page->key), ec);
+  return true;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] The picture of a page
 //-----------------------------------------------------------------------------

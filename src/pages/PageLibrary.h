@@ -64,6 +64,14 @@ class PageLibrary {
   // reads the folders again. False (logged) when it cannot.
   bool addFile(const std::filesystem::path& source);
 
+  // Whether the page's file lies in the family's own folder: the game's copy, which it may
+  // delete. Pages of the other folders belong to whoever put them there.
+  bool isOwn(const Page& page) const;
+  // Deletes an own page's file (and its cached analysis, unless another page has the same
+  // content) and reads the folders again. False (logged) for a page of another folder or a
+  // file that cannot be deleted; the page stays then.
+  bool remove(const PagePtr& page);
+
   // Whether any analysis is still running.
   bool busy() const { return inFlight_ > 0; }
   // Waits in real time, delivering finished analyses, until none runs. False on timeout.

@@ -34,6 +34,7 @@ const std::vector<RowInfo>& rowTable() {
       {"services", L::IDS_TR_SET_SERVICES, Key::Services},
       {"keepSlots", L::IDS_TR_SET_KEEP_SLOTS, Key::KeepSlots},
       {"fullscreen", L::IDS_TR_SET_FULLSCREEN, Key::Fullscreen},
+      {"scan", L::IDS_TR_SET_SCAN, Key::Scan},
   };
   return t;
 }
@@ -41,6 +42,12 @@ const std::vector<RowInfo>& rowTable() {
 std::mt19937& random() {
   static std::mt19937 r{std::random_device{}()};
   return r;
+}
+
+// What a row's switch shows: the setting, or for scanning what runs now.
+bool shownValue(Key key) {
+  if (key == Key::Scan && cornerHooks().scanOn) return cornerHooks().scanOn();
+  return GameSettings::instance().get(key);
 }
 
 void wire(pf::DisplayObject* b, const char* key, std::function<void()> fn) {
@@ -198,6 +205,11 @@ GrownUpsCorner::GrownUpsCorner() {
     if (auto* sw = row->child<pf::MovieClip>("switch"))
       wire(sw, "corner", [this, name = std::string(r.row)] { toggle(name); });
   }
+  wire(getChildByName("pages"), "corner", [this] {
+    if (!cornerHooks().openPages) return;
+    click();
+    cornerHooks().openPages(*this);
+  });
   wire(getChildByName("okBtn"), "corner", [this] {
     click();
     close();
@@ -212,6 +224,7 @@ void GrownUpsCorner::writeTexts() {
   L::locTx(pf::findAs<pf::TextField>(this, "okBtn.txt"), L::IDS_TR_OK, 1, "caseUp");
   for (const RowInfo& r : rowTable())
     L::locTx(pf::findAs<pf::TextField>(this, std::string(r.row) + ".txt"), r.textKey, 1, "caseNo");
+  L::locTx(pf::findAs<pf::TextField>(this, "pages.txt"), L::IDS_TR_SET_PAGES, 1, "caseNo");
 }
 
 void GrownUpsCorner::refresh() {
@@ -220,7 +233,7 @@ void GrownUpsCorner::refresh() {
   for (const RowInfo& r : rowTable()) {
     auto* row = child<pf::MovieClip>(r.row);
     if (!row) continue;
-    bool on = r.key ? s.get(*r.key) : (cornerHooks().soundOn && cornerHooks().soundOn());
+    bool on = r.key ? shownValue(*r.key) : (cornerHooks().soundOn && cornerHooks().soundOn());
     bool locked = r.key && s.locked(*r.key);
     anyLocked = anyLocked || locked;
     if (auto* sw = row->child<pf::MovieClip>("switch")) {
@@ -231,6 +244,14 @@ void GrownUpsCorner::refresh() {
     if (auto* lock = row->getChildByName("lock")) lock->setVisible(locked);
   }
   if (auto* note = getChildByName("lockNote")) note->setVisible(anyLocked);
+  if (auto* pages = getChildByName("pages")) {
+    pages->setVisible(bool(cornerHooks().openPages));
+    if (auto* count = pf::findAs<pf::TextField>(pages, "pill.count")) {
+      // A number sits in the pill as a label does, whatever the language's line box.
+      count->setLabelLineBox(true);
+      count->setText(std::to_string(cornerHooks().pageCount ? cornerHooks().pageCount() : 0));
+    }
+  }
 }
 
 void GrownUpsCorner::toggle(const std::string& name) {
@@ -244,7 +265,12 @@ void GrownUpsCorner::toggle(const std::string& name) {
     GameSettings& s = GameSettings::instance();
     if (s.locked(*it->key)) return;  // a locked switch does not move, and says nothing
     click();
-    s.change(*it->key, !s.get(*it->key));
+    bool next = !shownValue(*it->key);
+    s.change(*it->key, next);
+    // Scanning started by the command line is on while its setting may be off: the switch
+    // moves what the player sees, whatever the stored value was.
+    if (*it->key == Key::Scan && shownValue(Key::Scan) != next && cornerHooks().setScan)
+      cornerHooks().setScan(next);
   }
   refresh();
 }

@@ -4,7 +4,8 @@
 // (a locked key shows a padlock and does not move).
 //
 // Both lie on the stage (instance names "grownUpsGate" and "grownUpsCorner") over the start
-// screen. The shell hands them what they need of it: the click sound and the sound switch.
+// screen. The shell hands them what they need of it: the click sound, the sound switch and the
+// family's pages (their count on the last row, and their own page of the corner).
 #pragma once
 
 #include <functional>
@@ -27,6 +28,13 @@ struct CornerHooks {
   std::function<void()> click;
   std::function<bool()> soundOn;      // the music and sound switch as it stands
   std::function<void()> toggleSound;  // the switch pressed
+  // One-switch scanning as it runs now (the setting, or --scan for the run), and switching it.
+  std::function<bool()> scanOn;
+  std::function<void(bool)> setScan;
+  std::function<int()> pageCount;  // how many pages of the family's own there are
+  // The button of the family's pages was tapped: the shell puts their page over `corner`. The
+  // button shows only while this is set.
+  std::function<void(pf::MovieClip& corner)> openPages;
 };
 CornerHooks& cornerHooks();
 
@@ -64,7 +72,8 @@ class GrownUpsGate : public pf::MovieClip {
 class GrownUpsCorner : public pf::MovieClip {
  public:
   static constexpr const char* NAME = "grownUpsCorner";
-  // The rows of the screen: "sound" and the settings the corner switches.
+  // The switched rows of the screen: "sound" and the settings the corner switches (the button
+  // "pages" beside OK opens the family's pages).
   static const std::vector<std::string>& rows();
 
   static std::shared_ptr<GrownUpsCorner> open(pf::Stage& stage);

@@ -35,6 +35,9 @@ constexpr KeyRow kRows[kKeyCount] = {
     {Key::Fullscreen, "fullscreen", false, "--fullscreen", "--windowed"},
     {Key::NoQuit, "noQuit", false, "--no-quit", ""},
     {Key::Corner, "corner", true, "", "--no-corner"},
+    // On: the platform's own --scan SECONDS says how fast for a run; the setting steps at the
+    // focus's usual pace.
+    {Key::Scan, "scan", false, "", "--no-scan"},
 };
 
 const KeyRow& row(Key key) { return kRows[size_t(key)]; }
@@ -179,7 +182,8 @@ std::string commandLineHelp() {
          "  --keep-slots, --no-keep-slots  the eight save slots kept for the next start\n"
          "  --fullscreen, --windowed       start in full screen or in a window\n"
          "  --no-quit                      the exit dialog offers no YES\n"
-         "  --no-corner                    no grown-ups' corner on the start screen\n";
+         "  --no-corner                    no grown-ups' corner on the start screen\n"
+         "  --no-scan                      no one-switch scanning (--scan SECONDS: on)\n";
 }
 
 std::optional<std::pair<Key, bool>> flagValue(const std::string& flag) {

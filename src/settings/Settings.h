@@ -1,6 +1,6 @@
 // The grown-ups' settings: what a family or a school decides once for the game on a shared
 // computer (printing, the camera, links out of the game, the publisher's services, keeping the
-// save slots, full screen, the exit dialog's YES, the corner itself).
+// save slots, full screen, the exit dialog's YES, the corner itself, one-switch scanning).
 //
 // Each setting is read, later sources winning:
 //   1. the default of the game;
@@ -28,8 +28,8 @@
 
 namespace settings {
 
-enum class Key { Print, Camera, Links, Services, KeepSlots, Fullscreen, NoQuit, Corner };
-inline constexpr int kKeyCount = 8;
+enum class Key { Print, Camera, Links, Services, KeepSlots, Fullscreen, NoQuit, Corner, Scan };
+inline constexpr int kKeyCount = 9;
 
 // The key's name in the files, the record and the dump ("print", "keepSlots").
 const char* keyName(Key key);

@@ -119,7 +119,7 @@ TEST(Dictionary, CheckForErrorNamesRepeatsGapsAndStrays) {
 TEST(LanguageFiles, EveryFileHoldsEveryKeyOfItsCatalogue) {
   const std::vector<std::string> pubKeys = {LocLUMIROUTE::IDS_TR_NEW, LocLUMIROUTE::IDS_TR_INSTALL,
                                             LocLUMIROUTE::IDS_TR_MORE_GAMES};
-  ASSERT_EQ(LocalizationGAMETITLE::keys().size(), 102u);
+  ASSERT_EQ(LocalizationGAMETITLE::keys().size(), 107u);
   ASSERT_EQ(languageTable().size(), 27u);
   for (const LanguageRow& row : languageTable()) {
     for (auto [prefix, keys] :

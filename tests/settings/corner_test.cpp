@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/GrownUps.h"
+#include "app/KeyFocus.h"
 #include "app/SlotStore.h"
 #include "app/SoundManager.h"
 #include "app/game_fixture.h"
@@ -38,6 +39,7 @@ class Corner : public GameTest {
     pf::net::setOutsideLinks(true);
     pf::net::clearOpenedAddresses();
     pf::DeviceScreen::requestFullScreen(false);
+    KeyFocus::setScanSeconds(std::nullopt);
     GameSettings::instance().setListener({});
     GameSettings::instance().reset();
     pf::setLaunchOptions({});
@@ -108,7 +110,8 @@ TEST_F(Corner, TheAnswerIsInARandomPlace) {
 TEST_F(Corner, EverySwitchChangesItsSettingAtOnceAndStoresIt) {
   run(kStart);
   openCorner();
-  for (const char* name : {"print", "camera", "links", "services", "keepSlots", "fullscreen"}) {
+  for (const char* name :
+       {"print", "camera", "links", "services", "keepSlots", "fullscreen", "scan"}) {
     SCOPED_TRACE(name);
     bool was = settingsNow()[name];
     run(std::string("tap grownUpsCorner.") + name + ".switch\n");
@@ -122,6 +125,8 @@ TEST_F(Corner, EverySwitchChangesItsSettingAtOnceAndStoresIt) {
   EXPECT_FALSE(pf::net::online()) << "services off: the network is off";
   EXPECT_FALSE(pf::net::outsideLinks());
   EXPECT_TRUE(pf::DeviceScreen::fullScreenRequested());
+  EXPECT_EQ(KeyFocus::scanSeconds(), KeyFocus::SCAN_DEFAULT) << "scanning steps at once";
+  EXPECT_TRUE(dump()["scan"]["on"]);
   // The sound row mirrors the start screen's switch.
   run("tap grownUpsCorner.sound.switch\n");
   EXPECT_FALSE(SoundManager::GetInstance().isSound());
@@ -204,6 +209,35 @@ TEST_F(Corner, NoQuitHidesTheExitDialogsYesAndCentresNo) {
   run("key back\ntick 1\n");
   EXPECT_TRUE(visible(yes));
   EXPECT_NEAR(centre(no), beside, 0.5);
+}
+
+// The row shows scanning as it runs: started by --scan for the run, the switch is on and
+// switching it off stops it; the stored setting brings it back at the next start.
+TEST_F(Corner, TheScanningRowFollowsWhatRunsAndTheNextRunStartsWithTheSetting) {
+  pf::LaunchOptions o = pf::launchOptions();
+  o.scanSeconds = 3;
+  pf::setLaunchOptions(o);
+  grownups::startScan();
+  run(kStart);
+  openCorner();
+  EXPECT_EQ(dump({"grownUpsCorner.scan.switch"})["objects"]["grownUpsCorner.scan.switch"]["frame"],
+            1);
+  EXPECT_FALSE(settingsNow()["scan"]) << "a flag is never stored";
+  run("tap grownUpsCorner.scan.switch\n");
+  EXPECT_FALSE(KeyFocus::scanSeconds());
+  run("tap grownUpsCorner.scan.switch\n");
+  EXPECT_EQ(KeyFocus::scanSeconds(), 3.0) << "at the pace the command line asked for";
+  EXPECT_EQ(pf::LocalRecord::getLocal("settings")->data()["scan"], true);
+
+  // The next start without --scan: the stored setting, at the focus's own pace.
+  pf::setLaunchOptions({});
+  KeyFocus::setScanSeconds(std::nullopt);
+  grownups::startRun();
+  grownups::startScan();
+  EXPECT_EQ(KeyFocus::scanSeconds(), KeyFocus::SCAN_DEFAULT);
+  startWith({"--no-scan"});
+  grownups::startScan();
+  EXPECT_FALSE(KeyFocus::scanSeconds()) << "--no-scan holds for its run";
 }
 
 TEST_F(Corner, KeptSlotsComeBackInTheNextRunAndGoWhenTheSettingIsOff) {

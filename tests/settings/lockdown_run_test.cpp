@@ -108,9 +108,9 @@ TEST_F(Lockdown, TheSystemFileTheUsersFileAndTheFlagsTogetherAndNoRequestWithSer
                                                                             "colour = blue\n";
   json d = play("wait 7000\ntap startUI.playBtn\ntick 1\nwait 3000\nsettle\ndump d\nquit\n",
                 {"--services", server.base(), "--no-services", "--fullscreen"});
-  json want = {{"print", false},    {"camera", true},    {"links", false},
-               {"services", false}, {"keepSlots", true}, {"fullscreen", true},
-               {"noQuit", false},   {"corner", true},    {"locked", {"links"}}};
+  json want = {{"print", false},    {"camera", true},     {"links", false},  {"services", false},
+               {"keepSlots", true}, {"fullscreen", true}, {"noQuit", false}, {"corner", true},
+               {"scan", false},     {"locked", {"links"}}};
   EXPECT_EQ(d["settings"], want);
   EXPECT_TRUE(d["fullScreenRequested"]);
   EXPECT_TRUE(server.requests().empty()) << "services off: " << server.requests().dump();
@@ -197,10 +197,20 @@ TEST(KeptSlots, AFileThatIsNoSlotIsOneLineAndAnEmptySlot) {
     auto v = json::to_cbor(k);
     return std::string(v.begin(), v.end());
   };
+  auto page = [&](json key) {
+    json k = j;
+    k["picture"] = 10;
+    k["page"] = key;
+    auto v = json::to_cbor(k);
+    return std::string(v.begin(), v.end());
+  };
   const std::pair<std::string, const char*> cases[] = {
       {"not cbor at all", "not CBOR"},
       {good.substr(0, good.size() / 2), "not CBOR"},
-      {with("picture", 10), "no picture number"},
+      {with("picture", 11), "no picture number"},
+      {with("picture", 10), "no page key"},
+      {page("../../etc/passwd"), "no page key"},
+      {page(7), "no page key"},
       {with("picture", "0"), "no picture number"},
       {with("colors", {0x1000000}), "a colour out of range"},
       {with("snapshot", json::binary({1, 2, 3})), "snapshot:"},
@@ -215,6 +225,20 @@ TEST(KeptSlots, AFileThatIsNoSlotIsOneLineAndAnEmptySlot) {
   pf::writeFileAtomic(slotstore::slotFile(1), good);
   EXPECT_NE(slotstore::read(1), nullptr);
   pf::setStorageRoot({});
+}
+
+// A family's page is kept by its content: the next run finds it wherever it now stands.
+TEST(KeptSlots, APageOfTheFamilyIsKeptByItsContentKey) {
+  SlotRecord r;
+  r.curDrawId = 13;  // the page's place on this run's strip
+  r.page = "0123456789abcdef0123456789abcdef";
+  r.btData = std::make_shared<pf::BitmapData>(655, 655, false, 0xFFFFFFFF);
+  r.colorArr = std::vector<std::optional<uint32_t>>{std::nullopt, 0xFF0000u};
+  auto back = slotstore::decode(slotstore::encode(r), "test");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->page, r.page);
+  EXPECT_EQ(back->curDrawId, 10);
+  EXPECT_EQ(*back->colorArr, *r.colorArr);
 }
 
 }  // namespace
