@@ -107,6 +107,9 @@ void DrawUI::initDraw() {
     base->addChild(bmp);
   }
 
+  // Where the window has no tile of the picture ready yet, the preview's snapshot shows.
+  if (auto* bar = PublicData::tipBar.get(); bar && bar->bmp)
+    pf::Renderer::setTileFallback(*c, bar->bmp->bitmapData(), {1, 0, 0, 1, -home_.x, -home_.y});
   schedulePreview(200, nullptr);
   listenPanPress();
 }

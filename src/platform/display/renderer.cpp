@@ -337,7 +337,8 @@ struct LayerAccess {
   static bool draw(RenderContext& rc, const DisplayObject& co, const Matrix& parentDevice,
                    const Matrix& dev) {
     auto& o = const_cast<DisplayObject&>(co);
-    if (o.mask() || !o.everDrawn_) return false;
+    // A tiled subtree keeps its own tiles.
+    if (o.mask() || !o.everDrawn_ || o.tiled_) return false;
     LayerCache* layer = o.layer_.get();
     if (layer && !(layer->device == dev && layer->colorTransform == rc.colorTransform)) {
       drop(o);
@@ -423,14 +424,45 @@ struct LayerAccess {
 namespace {
 
 constexpr int kTile = 128;  // tile side, device pixels
-// Tiles a pass may make from vectors while it can show others in their place (the tiles of
-// the previous zoom, scaled): about a tenth of a window, so a zoom step sharpens in 5 to 6
-// frames (under 100 ms) and no frame pays for the whole picture.
-constexpr double kTileBudgetWindows = 0.1;
+// Tiles a pass may make from vectors while it can show something else in their place (the
+// tiles of the previous zoom or the game's snapshot, scaled): about a seventh of a window, so
+// the picture's window sharpens in 4 to 6 frames (under 100 ms) and no frame pays for all of
+// it.
+constexpr double kTileBudgetWindows = 0.15;
 // Tiles kept per zoom, at most: the least recently shown go first.
-constexpr double kTileMaxWindows = 2.5;
+constexpr double kTileMaxWindows = 1.5;
 // The tiles of a subtree that no pass showed this long are let go.
 constexpr uint64_t kTilesUnusedPasses = 600;
+
+// Surfaces of tiles let go, for the next tiles: fresh memory for a whole picture's tiles would
+// cost its page faults at every opening and zoom step. Never destroyed, as the layers' list.
+std::vector<cairo_surface_t*>& g_tilePool = *new std::vector<cairo_surface_t*>();
+constexpr size_t kTilePoolMost = 128;  // 8 MB
+cairo_surface_t* newTileSurface() {
+  if (!g_tilePool.empty()) {
+    cairo_surface_t* s = g_tilePool.back();
+    g_tilePool.pop_back();
+    return s;
+  }
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTile, kTile);
+}
+void freeTileSurface(cairo_surface_t* s) {
+  if (g_tilePool.size() < kTilePoolMost && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
+    g_tilePool.push_back(s);
+  else
+    cairo_surface_destroy(s);
+}
+// Where a run of tiles is drawn at once before it is cut up; kept for the next run.
+cairo_surface_t* g_tileScratch = nullptr;
+cairo_surface_t* tileScratch(int w, int h) {
+  if (g_tileScratch && (cairo_image_surface_get_width(g_tileScratch) < w ||
+                        cairo_image_surface_get_height(g_tileScratch) < h)) {
+    cairo_surface_destroy(g_tileScratch);
+    g_tileScratch = nullptr;
+  }
+  if (!g_tileScratch) g_tileScratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  return cairo_surface_status(g_tileScratch) == CAIRO_STATUS_SUCCESS ? g_tileScratch : nullptr;
+}
 
 struct Tile {
   cairo_surface_t* surface = nullptr;
@@ -447,7 +479,7 @@ struct Tile {
         madeAt(o.madeAt) {}
   Tile& operator=(Tile&& o) noexcept {
     if (this != &o) {
-      if (surface) cairo_surface_destroy(surface);
+      if (surface) freeTileSurface(surface);
       surface = std::exchange(o.surface, nullptr);
       dirty = o.dirty;
       lastUsed = o.lastUsed;
@@ -456,7 +488,7 @@ struct Tile {
     return *this;
   }
   ~Tile() {
-    if (surface) cairo_surface_destroy(surface);
+    if (surface) freeTileSurface(surface);
   }
 };
 
@@ -477,17 +509,25 @@ struct TileSet {
 struct Tiles : TileCache {
   TileSet current, previous;
   std::set<std::pair<int, int>> wanted;  // tiles of `current` to make in the coming passes
-  Point origin;                          // device position of tile space's (0, 0), last shown
-  Matrix lastMatrix;                     // the subtree's own matrix at the last pass
+  // Tiles made in this pass that stood in from elsewhere until now: the next pass shows them
+  // whole.
+  std::set<std::pair<int, int>> repaint;
+  Point origin;       // device position of tile space's (0, 0), last shown
+  Matrix lastMatrix;  // the subtree's own matrix at the last pass
   bool held = false, releasing = false;
   std::vector<std::pair<std::weak_ptr<DisplayObject>, bool>> heldVisibility;
   bool unsafe = false;  // depends on what lies outside it: drawn as usual
   uint64_t lastUsed = 0;
+  // A picture of the whole subtree (a snapshot kept by the game), shown scaled where no tile
+  // is ready, so no frame has to draw many tiles at once.
+  std::weak_ptr<BitmapData> fallback;
+  Matrix fallbackToLocal;
 };
 
 // The tiled subtrees that have tiles. Never destroyed, as the layers' list.
 std::vector<DisplayObject*>& g_tiled = *new std::vector<DisplayObject*>();
-double g_tileBudget = 0;  // pixels of tiles this pass may still make while others can wait
+double g_tileBudget = 0;       // pixels of tiles this pass may still make while others can wait
+double g_tilePixelsDrawn = 0;  // pixels of tiles drawn from vectors so far
 
 Matrix tileKey(const Matrix& dev) {
   return {dev.a, dev.b, dev.c, dev.d, dev.tx - std::floor(dev.tx), dev.ty - std::floor(dev.ty)};
@@ -517,6 +557,7 @@ struct TileAccess {
     t.current.clear();
     t.previous.clear();
     t.wanted.clear();
+    t.repaint.clear();
   }
 
   // Marks the tiles under `device` (window pixels, `tiledDev` the subtree's device matrix) to
@@ -542,6 +583,7 @@ struct TileAccess {
   // outside it.
   static bool paintInto(cairo_surface_t* surface, Point corner, const DisplayObject& o,
                         const Matrix& dev, Quality q, Rect box) {
+    g_tilePixelsDrawn += box.area();
     cairo_surface_set_device_offset(surface, -corner.x, -corner.y);
     cairo_t* cr = cairo_create(surface);
     cairo_rectangle(cr, box.x, box.y, box.w, box.h);
@@ -617,12 +659,34 @@ struct TileAccess {
     cairo_restore(cr);
   }
 
+  static void paintFallback(cairo_t* cr, const BitmapData& b, const Matrix& toDevice,
+                            const Rect& device) {
+    if (!toDevice.invertible()) return;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, device.x, device.y, device.w, device.h);
+    cairo_clip(cr);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(b.surface());
+    Matrix m = toDevice.inverted();
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_pattern_set_matrix(p, &cm);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+  }
+
   // Brings the tile set to the matrix `dev` and quality `q` the subtree is shown with: the
   // tiles at another matrix become the previous ones, shown while the new ones are made.
   static void follow(Tiles& t, const Matrix& dev, Quality q) {
     Matrix key = tileKey(dev);
     if (!(t.current.valid && t.current.key == key && t.current.quality == q)) {
-      if (t.current.valid && !t.current.tiles.empty()) {
+      // An unfinished set (the zoom moved on while its tiles were being made) does not replace
+      // a finished previous one: the finished one stands in better.
+      bool unfinished = !t.wanted.empty() && t.previous.valid && !t.previous.tiles.empty();
+      if (t.current.valid && !t.current.tiles.empty() && !unfinished) {
         t.previous = std::move(t.current);
         t.current = {};
       } else {
@@ -632,6 +696,7 @@ struct TileAccess {
       t.current.key = key;
       t.current.quality = q;
       t.wanted.clear();
+      t.repaint.clear();
     }
     t.origin = {dev.tx - key.tx, dev.ty - key.ty};
   }
@@ -644,19 +709,18 @@ struct TileAccess {
     if (ijs.empty()) return true;
     Rect box;
     for (auto ij : ijs) box = box.unite(tileRect(ij.first, ij.second));
-    Tile whole;
-    whole.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(box.w), int(box.h));
-    if (cairo_surface_status(whole.surface) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_surface_t* whole = tileScratch(int(box.w), int(box.h));
+    if (!whole) return false;
     Point org{dev.tx - t.current.key.tx, dev.ty - t.current.key.ty};
     Rect boxDev{org.x + box.x, org.y + box.y, box.w, box.h};
-    if (!paintInto(whole.surface, {boxDev.x, boxDev.y}, o, dev, q, boxDev)) return false;
+    if (!paintInto(whole, {boxDev.x, boxDev.y}, o, dev, q, boxDev)) return false;
     for (auto ij : ijs) {
       Tile tile;
-      tile.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTile, kTile);
+      tile.surface = newTileSurface();
       if (cairo_surface_status(tile.surface) != CAIRO_STATUS_SUCCESS) return false;
       cairo_t* cr = cairo_create(tile.surface);
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_surface(cr, whole.surface, box.x - double(ij.first) * kTile,
+      cairo_set_source_surface(cr, whole, box.x - double(ij.first) * kTile,
                                box.y - double(ij.second) * kTile);
       cairo_paint(cr);
       cairo_destroy(cr);
@@ -674,17 +738,18 @@ struct TileAccess {
   // tiled.
   static bool prepare(Tiles& t, const DisplayObject& o, const Matrix& dev, Quality q,
                       const Rect& ts, const std::function<bool(const Rect&)>& mayWait) {
-    std::vector<std::pair<int, int>> missing;
+    std::vector<std::pair<int, int>> missing, changed;
+    Rect changedBox;
     for (int j = int(std::floor(ts.y / kTile)); j * kTile < ts.bottom(); ++j)
       for (int i = int(std::floor(ts.x / kTile)); i * kTile < ts.right(); ++i) {
         auto it = t.current.tiles.find({i, j});
         if (it != t.current.tiles.end()) {
           Tile& tile = it->second;
           tile.lastUsed = g_pass;
-          if (!tile.dirty) continue;
-          Rect area = *tile.dirty;
-          tile.dirty.reset();
-          if (!paintTile(t, o, dev, q, {i, j}, tile, area)) return false;
+          if (tile.dirty) {
+            changed.push_back({i, j});
+            changedBox = changedBox.unite(*tile.dirty);
+          }
           continue;
         }
         Rect shown = tileRect(i, j).intersect(ts);
@@ -697,7 +762,66 @@ struct TileAccess {
         g_tileBudget -= double(kTile) * kTile;
         missing.push_back({i, j});
       }
-    return make(t, o, dev, q, missing);
+    if (!redraw(t, o, dev, q, changed, changedBox)) return false;
+    // The missing tiles as rectangles of whole rows of them: an L of tiles that a pan uncovers
+    // is two drawings, not one of the whole box around it.
+    std::map<int, std::vector<int>> rows;
+    for (auto ij : missing) rows[ij.second].push_back(ij.first);
+    std::vector<std::pair<int, int>> run;
+    std::pair<int, int> span{0, -1};
+    int lastRow = 0;
+    for (auto& [j, is] : rows) {
+      std::sort(is.begin(), is.end());
+      for (size_t k = 0; k < is.size();) {
+        size_t e = k;
+        while (e + 1 < is.size() && is[e + 1] == is[e] + 1) ++e;
+        std::pair<int, int> here{is[k], is[e]};
+        if (!(here == span && j == lastRow + 1)) {
+          if (!make(t, o, dev, q, run)) return false;
+          run.clear();
+        }
+        for (int i = here.first; i <= here.second; ++i) run.push_back({i, j});
+        span = here;
+        lastRow = j;
+        k = e + 1;
+      }
+    }
+    return make(t, o, dev, q, run);
+  }
+
+  // Draws again the changed parts of the tiles `ijs`: one tile in place, several in one
+  // drawing of the box around their changes, copied into each.
+  static bool redraw(Tiles& t, const DisplayObject& o, const Matrix& dev, Quality q,
+                     const std::vector<std::pair<int, int>>& ijs, Rect box) {
+    if (ijs.empty()) return true;
+    if (ijs.size() == 1) {
+      Tile& tile = t.current.tiles.at(ijs[0]);
+      Rect area = *tile.dirty;
+      tile.dirty.reset();
+      return paintTile(t, o, dev, q, ijs[0], tile, area);
+    }
+    box = box.outset(0);
+    cairo_surface_t* whole = tileScratch(int(box.w), int(box.h));
+    if (!whole) return false;
+    Point org{dev.tx - t.current.key.tx, dev.ty - t.current.key.ty};
+    Rect boxDev{org.x + box.x, org.y + box.y, box.w, box.h};
+    if (!paintInto(whole, {boxDev.x, boxDev.y}, o, dev, q, boxDev)) return false;
+    for (auto ij : ijs) {
+      Tile& tile = t.current.tiles.at(ij);
+      Rect area = *tile.dirty;
+      tile.dirty.reset();
+      Rect tr = tileRect(ij.first, ij.second);
+      cairo_t* cr = cairo_create(tile.surface);
+      cairo_rectangle(cr, area.x - tr.x, area.y - tr.y, area.w, area.h);
+      cairo_clip(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, whole, box.x - tr.x, box.y - tr.y);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(tile.surface);
+      if (area == tr) tile.madeAt = DisplayObject::changeSerial();
+    }
+    return true;
   }
 
   // The kept tiles stay within their budget: the least recently shown go first.
@@ -731,8 +855,9 @@ struct TileAccess {
     Rect area = Rect{x1, y1, x2 - x1, y2 - y1}.intersect(visible);
     if (area.empty()) return true;
     Rect ts{area.x - t.origin.x, area.y - t.origin.y, area.w, area.h};
+    auto fallback = t.fallback.lock();
     if (!prepare(t, o, dev, rc.quality, ts,
-                 [&](const Rect& shown) { return previousCovers(t, dev, shown); })) {
+                 [&](const Rect& shown) { return fallback || previousCovers(t, dev, shown); })) {
       t.unsafe = true;
       forget(t);
       return false;
@@ -748,6 +873,8 @@ struct TileAccess {
         if (shown.empty()) continue;
         auto it = t.current.tiles.find({i, j});
         if (it == t.current.tiles.end()) {
+          if (fallback && !previousCovers(t, dev, shown))
+            paintFallback(cr, *fallback, dev * t.fallbackToLocal, shown);
           paintPrevious(cr, t, dev, shown);
           continue;
         }
@@ -755,8 +882,8 @@ struct TileAccess {
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         cairo_rectangle(cr, shown.x, shown.y, shown.w, shown.h);
         cairo_fill(cr);
-        // A tile that stood in from the previous zoom is done once it shows whole.
-        if (t.wanted.count({i, j}) && shown == tileDev.intersect(visible)) t.wanted.erase({i, j});
+        // A tile that stood in from elsewhere is shown whole in the next pass.
+        if (t.wanted.erase({i, j})) t.repaint.insert({i, j});
       }
     cairo_restore(cr);
     if (t.wanted.empty()) t.previous.clear();
@@ -769,7 +896,15 @@ struct TileAccess {
   static void damageWanted(RenderWindow& stage) {
     for (DisplayObject* o : g_tiled) {
       Tiles& t = *of(*o);
-      if (t.held || t.wanted.empty()) continue;
+      if (t.held) continue;
+      for (auto ij : t.repaint) {
+        Rect r = tileRect(ij.first, ij.second);
+        r.x += t.origin.x;
+        r.y += t.origin.y;
+        r = r.intersect(g_window).intersect(o->drawnBounds_);
+        if (!r.empty()) stage.addDamage(r);
+      }
+      t.repaint.clear();
       double budget = g_tileBudget;
       for (auto it = t.wanted.begin(); it != t.wanted.end() && budget > 0;) {
         Rect r = tileRect(it->first, it->second);
@@ -781,15 +916,14 @@ struct TileAccess {
           continue;
         }
         stage.addDamage(r);
-        // One made but not yet shown whole costs only its copy.
-        if (!t.current.tiles.count(*it)) budget -= double(kTile) * kTile;
+        budget -= double(kTile) * kTile;
         ++it;
       }
     }
   }
   static bool anyWanted() {
     for (DisplayObject* o : g_tiled)
-      if (!of(*o)->held && !of(*o)->wanted.empty()) return true;
+      if (!of(*o)->held && (!of(*o)->wanted.empty() || !of(*o)->repaint.empty())) return true;
     return false;
   }
   // Lets go the tiles of subtrees no pass showed for a long while (a screen left).
@@ -822,6 +956,38 @@ struct TileAccess {
     t->held = false;
     t->releasing = true;
   }
+  // Changes made since the last pass (the pass brings them to the tiles only when it runs):
+  // the tiles under them are marked to be drawn again before they serve off screen.
+  static void flush(Tiles& t, DisplayObject& tiled, const Matrix& dev) {
+    if (tiled.drawingChanged_ && tiled.matrix() == t.lastMatrix && tiled.everDrawn_) {
+      forget(t);
+      return;
+    }
+    bool quiet = t.held || t.releasing;
+    struct Walk {
+      Tiles& t;
+      const Matrix& dev;
+      bool quiet;
+      void visit(const DisplayObject& n, const Matrix& parentDev) {
+        if (n.tileStandIn_) return;
+        bool visibilityOnly = n.selfDirty_ && !n.drawingChanged_ && n.everDrawn_;
+        bool content = n.drawingChanged_ || !n.everDrawn_ || (visibilityOnly && !quiet);
+        Matrix d = parentDev * n.matrix();
+        if (content) {
+          if (n.everDrawn_) invalidate(t, dev, n.drawnBounds_, n.changedAt_);
+          if (n.visible()) invalidate(t, dev, d.mapRect(n.localBounds()).outset(2), n.changedAt_);
+          return;  // its children lie within
+        }
+        if (n.areaDirty_) invalidate(t, dev, d.mapRect(*n.areaDirty_).outset(1), n.changedAt_);
+        if (!n.visible() || !n.childDirty_) return;
+        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&n))
+          for (auto& k : c->children()) visit(*k, d);
+      }
+    } walk{t, dev, quiet};
+    if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&tiled))
+      for (auto& k : c->children()) walk.visit(*k, dev);
+  }
+
   // At the first pass after a release: the parts show as they did when the tiles were held,
   // or the tiles are let go.
   static void checkRelease(Tiles& t) {
@@ -982,11 +1148,12 @@ struct RendererAccess {
     InTiles below = in;
     if (o.tiled_ && o.tiles_) {
       Tiles& t = *TileAccess::of(o);
+      bool quiet = t.held || t.releasing;  // parts that show or hide now were hidden for a while
       TileAccess::checkRelease(t);
       // Its own drawing changed while its matrix stayed: a child came or went.
       if (o.drawingChanged_ && o.matrix() == t.lastMatrix && o.everDrawn_) TileAccess::forget(t);
       t.lastMatrix = o.matrix();
-      below = {&t, parentDev * o.matrix(), !t.held && !t.releasing};
+      below = {&t, parentDev * o.matrix(), !quiet};
     }
     o.cleanSince_ = g_pass;
     o.layerHits_ = 0;
@@ -1242,6 +1409,13 @@ bool Renderer::tilesHeld(const DisplayObject& tiled) {
   const Tiles* t = TileAccess::of(tiled);
   return t && t->held;
 }
+void Renderer::setTileFallback(DisplayObject& tiled, const std::shared_ptr<BitmapData>& picture,
+                               const Matrix& toLocal) {
+  Tiles& t = TileAccess::ensure(tiled);
+  t.fallback = picture;
+  t.fallbackToLocal = toLocal;
+}
+double Renderer::tilePixelsDrawn() { return g_tilePixelsDrawn; }
 size_t Renderer::tileCount(const DisplayObject& tiled) {
   const Tiles* t = TileAccess::of(tiled);
   return t ? t->current.tiles.size() : 0;
@@ -1262,40 +1436,29 @@ double Renderer::lastPaintedArea() const {
 namespace pf {
 
 namespace {
-// The average of each nx x ny block of `src`'s (premultiplied) pixels; null on failure.
-cairo_surface_t* boxReduce(cairo_surface_t* src, int nx, int ny) {
-  int w = cairo_image_surface_get_width(src) / nx, h = cairo_image_surface_get_height(src) / ny;
+// `src` halved along x (`hx`) and y (`hy`), each new pixel the average of the two or four it
+// covers: a bilinear sample halfway between their centres, which the library does with its
+// fast paths. Null on failure.
+cairo_surface_t* halve(cairo_surface_t* src, bool hx, bool hy) {
+  int w = cairo_image_surface_get_width(src) / (hx ? 2 : 1);
+  int h = cairo_image_surface_get_height(src) / (hy ? 2 : 1);
   if (w < 1 || h < 1) return nullptr;
   cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(dst);
     return nullptr;
   }
-  cairo_surface_flush(src);
-  const uint8_t* in = cairo_image_surface_get_data(src);
-  uint8_t* out = cairo_image_surface_get_data(dst);
-  int is = cairo_image_surface_get_stride(src), os = cairo_image_surface_get_stride(dst);
-  uint32_t n = uint32_t(nx * ny);
-  std::vector<uint32_t> sum(size_t(w) * 4);
-  for (int y = 0; y < h; ++y) {
-    std::fill(sum.begin(), sum.end(), 0u);
-    for (int k = 0; k < ny; ++k) {
-      const uint8_t* row = in + size_t(y * ny + k) * size_t(is);
-      for (int x = 0; x < w; ++x) {
-        const uint8_t* px = row + size_t(x * nx) * 4;
-        uint32_t* acc = &sum[size_t(x) * 4];
-        for (int q = 0; q < nx; ++q, px += 4) {
-          acc[0] += px[0];
-          acc[1] += px[1];
-          acc[2] += px[2];
-          acc[3] += px[3];
-        }
-      }
-    }
-    uint8_t* orow = out + size_t(y) * size_t(os);
-    for (size_t i = 0; i < size_t(w) * 4; ++i) orow[i] = uint8_t((sum[i] + n / 2) / n);
-  }
-  cairo_surface_mark_dirty(dst);
+  cairo_t* cr = cairo_create(dst);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(src);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, hx ? 2 : 1, hy ? 2 : 1);
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source(cr, p);
+  cairo_paint(cr);
+  cairo_pattern_destroy(p);
+  cairo_destroy(cr);
   return dst;
 }
 }  // namespace
@@ -1330,6 +1493,8 @@ bool Renderer::drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
   if (need.intersect(view.outset(1)) != need) return false;
   need = need.outset(0);
   TileAccess::follow(t, dev, g_quality);
+  TileAccess::flush(t, o, dev);
+  if (!t.current.valid) TileAccess::follow(t, dev, g_quality);
   t.lastUsed = g_pass;
   cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(need.w), int(need.h));
   if (cairo_surface_status(tmp) != CAIRO_STATUS_SUCCESS) {
@@ -1363,21 +1528,22 @@ bool Renderer::drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
   cairo_rectangle(tc, box.x, box.y, box.w, box.h);
   cairo_clip(tc);
   Matrix m = Matrix{1, 0, 0, 1, -need.x, -need.y} * targetToDevice;
-  // A whole-pixel copy stays exact. A smaller target is a box average by the whole factor,
-  // then a bilinear step for the rest: as good as the library's own filter to the eye and
-  // several times faster than it.
+  // A whole-pixel copy stays exact. A smaller target is halved while it is half as large or
+  // less (each pixel the average of those it covers), then filtered down the rest of the way:
+  // as good to the eye as the library's own filter on the whole and several times faster.
   bool copy = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::round(m.tx) &&
               m.ty == std::round(m.ty);
   cairo_filter_t filter = copy ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR;
   if (!copy && m.b == 0 && m.c == 0) {
-    int nx = std::max(1, int(std::floor(m.a))), ny = std::max(1, int(std::floor(m.d)));
-    if (nx > 1 || ny > 1) {
-      if (cairo_surface_t* small = boxReduce(tmp, nx, ny)) {
-        cairo_surface_destroy(tmp);
-        tmp = small;
-        m = Matrix{1.0 / nx, 0, 0, 1.0 / ny, 0, 0} * m;
-      }
+    while (m.a >= 2 || m.d >= 2) {
+      bool hx = m.a >= 2, hy = m.d >= 2;
+      cairo_surface_t* small = halve(tmp, hx, hy);
+      if (!small) break;
+      cairo_surface_destroy(tmp);
+      tmp = small;
+      m = Matrix{hx ? 0.5 : 1.0, 0, 0, hy ? 0.5 : 1.0, 0, 0} * m;
     }
+    if (m.a > 1.001 || m.d > 1.001) filter = CAIRO_FILTER_BEST;
   } else if (!copy) {
     filter = CAIRO_FILTER_GOOD;
   }

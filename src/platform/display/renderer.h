@@ -10,6 +10,10 @@
 struct _cairo_surface;
 
 namespace pf {
+class BitmapData;
+}
+
+namespace pf {
 
 // What the renderer draws into a window: the root of a tree, the window's size, the matrix from
 // the root's units to window pixels, the quality and the background, and the damage it keeps
@@ -105,9 +109,15 @@ class Renderer {
   static void holdTiles(DisplayObject& tiled);
   static void releaseTiles(DisplayObject& tiled);
   static bool tilesHeld(const DisplayObject& tiled);
+  // A picture of the whole tiled subtree (`toLocal` maps its pixels into the subtree), shown
+  // scaled where tiles are still being made; kept only while the caller keeps it.
+  static void setTileFallback(DisplayObject& tiled, const std::shared_ptr<BitmapData>& picture,
+                              const Matrix& toLocal);
   // Tiles kept, and tiles still to be made, of `tiled` at the matrix it was last shown with.
   static size_t tileCount(const DisplayObject& tiled);
   static size_t tilesWanted(const DisplayObject& tiled);
+  // Pixels of tiles drawn from vectors so far, by all renderers.
+  static double tilePixelsDrawn();
   // Draws `tiled` into `target` from its tiles, through `targetToDevice` (target pixels to
   // the window's), over `targetBox` of the target (all of it when null), making the tiles that
   // are missing there. False (nothing drawn) when its tiles are not at the matrix it is shown
