@@ -1529,8 +1529,9 @@ bool Renderer::drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
   cairo_clip(tc);
   Matrix m = Matrix{1, 0, 0, 1, -need.x, -need.y} * targetToDevice;
   // A whole-pixel copy stays exact. A smaller target is halved while it is half as large or
-  // less (each pixel the average of those it covers), then filtered down the rest of the way:
-  // as good to the eye as the library's own filter on the whole and several times faster.
+  // less (each pixel the average of the four it covers), then bilinear the rest of the way
+  // (less than half): close to the library's windowed filters to the eye, at a tenth of their
+  // time, which an opening frame cannot spare.
   bool copy = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::round(m.tx) &&
               m.ty == std::round(m.ty);
   cairo_filter_t filter = copy ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR;
@@ -1543,7 +1544,6 @@ bool Renderer::drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
       tmp = small;
       m = Matrix{hx ? 0.5 : 1.0, 0, 0, hy ? 0.5 : 1.0, 0, 0} * m;
     }
-    if (m.a > 1.001 || m.d > 1.001) filter = CAIRO_FILTER_BEST;
   } else if (!copy) {
     filter = CAIRO_FILTER_GOOD;
   }
