@@ -30,7 +30,7 @@ failed=()
 # suites that play the game from its start are left to the smoke run below, and the rest (the
 # runtime, the engines, the parsers, the promotion client's rules) runs in full.
 sessions='^(Canvas|Sound|Spine|Palette|Slots|LanguageBox|ExitDialog|Adverts|NoAdverts|AdvertsNoFill'
-sessions+='|Retained|Consent|FontWarmup|FontWarmupGame|PromotionInGame|TextHostile|ServicesOption'
+sessions+='|Retained|PreviewRaster|Consent|FontWarmup|FontWarmupGame|PromotionInGame|TextHostile|ServicesOption'
 sessions+='|ArtFiles|ServicesEndToEnd|MoreGamesEndToEnd|ColouringExe|ColouringExeArt|ColouringExeError'
 sessions+='|SoundWindow|Keyboard|TouchOnly|Pages|Corner|Lockdown|KeptSlots|NoServices|WithServices'
 sessions+='|DeepAnswersEndToEnd|HostileArt|Soak)\.'

@@ -9,6 +9,7 @@
 #include "canvas/PenBar.h"
 #include "canvas/PublicData.h"
 #include "canvas/TipBar.h"
+#include "platform/display/renderer.h"
 #include "platform/stage/stage.h"
 #include "platform/time/time.h"
 
@@ -56,6 +57,10 @@ void DrawUI::initDraw() {
   if (!c) return;
   // The window shows the picture; what lies outside it is hidden.
   if (auto* window = maskMC()) c->setMask(window->shared_from_this());
+  // The window keeps the picture as tiles of its pixels: a pan, a fill or a zoom step draws
+  // only what it changes or uncovers. The stand-in never goes into them.
+  c->setTiled(true);
+  bmp->setTileStandIn(true);
 
   // Regions of the previous opening go first, so resetColor works on this picture's children.
   regions_.clear();
@@ -102,6 +107,9 @@ void DrawUI::initDraw() {
     base->addChild(bmp);
   }
 
+  // Where the window has no tile of the picture ready yet, the preview's snapshot shows.
+  if (auto* bar = PublicData::tipBar.get(); bar && bar->bmp)
+    pf::Renderer::setTileFallback(*c, bar->bmp->bitmapData(), {1, 0, 0, 1, -home_.x, -home_.y});
   schedulePreview(200, nullptr);
   listenPanPress();
 }
@@ -184,7 +192,18 @@ void DrawUI::changeSite() {
     b = std::trunc(y0 + wh - ch * 0.5 + s * 5 / 10 + 5);
     if (c->y() < b) c->setY(b);
   }
-  if (c->scaleX() == 1 && c->scaleY() == 1) c->setPosition(home_.x, home_.y);
+  if (c->scaleX() == 1 && c->scaleY() == 1) {
+    c->setPosition(home_.x, home_.y);
+    return;
+  }
+  // An enlarged picture stands on whole window pixels, so that moving it keeps its tiles.
+  if (pf::Stage* st = stage()) {
+    pf::Matrix toWindow = st->windowMatrix() * concatenatedMatrix();
+    if (toWindow.b == 0 && toWindow.c == 0 && toWindow.a > 0 && toWindow.d > 0) {
+      auto snap = [](double v, double k, double t) { return (std::round(v * k + t) - t) / k; };
+      c->setPosition(snap(c->x(), toWindow.a, toWindow.tx), snap(c->y(), toWindow.d, toWindow.ty));
+    }
+  }
 }
 
 void DrawUI::startPanTicks() {
@@ -268,6 +287,8 @@ void DrawUI::doMCUp() {
 
 void DrawUI::setPartsVisible(bool v) {
   partsVisible_ = v;
+  // The stand-in shows while the picture moves; the picture's tiles wait for it to rest.
+  if (pf::MovieClip* c = mc(); c && !v) pf::Renderer::holdTiles(*c);
   if (pf::Stage* st = stage()) {
     if (v && _qualityLOW) {
       st->setQuality(pf::Quality::Medium);
@@ -284,6 +305,7 @@ void DrawUI::setPartsVisible(bool v) {
     if (region->visible() == v) break;  // all regions switch together
     region->setVisible(v);
   }
+  if (pf::MovieClip* c = mc(); c && v) pf::Renderer::releaseTiles(*c);
 }
 
 pf::Rect DrawUI::previewBox(const pf::DisplayObject& space, const pf::Rect& localBox) const {

@@ -4,6 +4,8 @@
 
 #include "canvas/DrawUI.h"
 #include "canvas/PublicData.h"
+#include "platform/display/renderer.h"
+#include "platform/stage/stage.h"
 #include "platform/time/time.h"
 
 TipBar::TipBar() {
@@ -36,10 +38,24 @@ void TipBar::updateIco(DrawUI& drawMC, const pf::Rect* box) {
   pf::Rect clip = box ? box->outset(2).intersect(bmp->bitmapData()->rect()) : pf::Rect{};
   if (box && clip.empty()) return;
   drawMC.previewDrawn(box ? &clip : nullptr);
+  auto& data = *bmp->bitmapData();
+  // The picture on screen at zoom step 0 already is the snapshot's raster: a copy (or a good
+  // downsample on a large window) of its tiles costs far less than drawing it again.
+  if (pf::Stage* st = stage(); st && c->scaleX() == 1 && c->scaleY() == 1) {
+    pf::Matrix snapshotToWindow = st->windowMatrix() * c->concatenatedMatrix() *
+                                  pf::Matrix{1, 0, 0, 1, -drawMC.home().x, -drawMC.home().y};
+    pf::Rect area = box ? clip : data.rect();
+    data.fillRect(area, 0xFFFFFFFF);
+    if (pf::Renderer::drawFromTiles(*c, data.surface(), snapshotToWindow, &area)) {
+      data.changed(&area);
+      bmp->setScale(_w / SNAPSHOT);
+      return;
+    }
+  }
   // The snapshot always shows the whole picture at zoom step 0, while the screen keeps its zoom
   // (and, since the container is only put there for the snapshot, repaints nothing for it).
   c->withMatrix({1, 0, 0, 1, drawMC.home().x, drawMC.home().y}, [&] {
-    bmp->bitmapData()->draw(drawMC, {}, nullptr, box ? &clip : nullptr);  // over what was there
+    data.draw(drawMC, {}, nullptr, box ? &clip : nullptr);  // over what was there
   });
   bmp->setScale(_w / SNAPSHOT);
 }

@@ -25,8 +25,10 @@ class Retained : public GameTest {
   }
   // How many pixels of the window, as painted step by step, differ from the same window
   // painted from scratch without layers. Painting a box and painting everything round the
-  // edges of curved lines a little differently, and a scaled bitmap may sample a neighbouring
-  // pixel at a box's edge; a part left stale or missing differs in thousands of pixels.
+  // edges of curved lines a little differently, a scaled bitmap may sample a neighbouring
+  // pixel at a box's edge, and the picture's tiles round its edge pixels once more as they are
+  // copied (and a little differently under the rounded corners of its window); a part left
+  // stale or missing differs in thousands of pixels.
   int pixelsOffFromScratch() {
     backend.render();
     std::vector<uint8_t> kept = window();
@@ -43,7 +45,7 @@ class Retained : public GameTest {
     }
     return off;
   }
-  static constexpr int kEdgePixels = 400;  // 0.05 % of the window
+  static constexpr int kEdgePixels = 600;  // 0.08 % of the window
   // Moves the pointer over the screen with a repaint after each frame, as a player's hand
   // does, so that the parts it passes over are kept as layers.
   void wander() {

@@ -213,7 +213,19 @@ bool DisplayObject::hitTestPoint(double stageX, double stageY, bool shapeFlag) c
   return Walk::hit(*this, parentToStage, {stageX, stageY});
 }
 
+void DisplayObject::setTiled(bool on) {
+  if (tiled_ == on) return;
+  tiled_ = on;
+  if (!on) Renderer::dropLayer(*this);
+}
+
+namespace {
+uint64_t g_changeSerial = 0;  // counts every change of every object
+}
+uint64_t DisplayObject::changeSerial() { return g_changeSerial; }
+
 void DisplayObject::markDirty() {
+  changedAt_ = ++g_changeSerial;
   selfDirty_ = true;
   drawingChanged_ = true;
   areaDirty_.reset();
@@ -242,6 +254,7 @@ void DisplayObject::withMatrix(const Matrix& m, const std::function<void()>& fn)
 }
 
 void DisplayObject::markDirtyArea(const Rect& localArea) {
+  changedAt_ = ++g_changeSerial;
   for (DisplayObject* o = parent_; o && o->boundsCache_; o = o->parent_) o->boundsCache_.reset();
   if (selfDirty_) return;  // the whole object repaints anyway
   areaDirty_ = areaDirty_ ? areaDirty_->unite(localArea) : localArea;

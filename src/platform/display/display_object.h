@@ -43,10 +43,13 @@ struct RenderContext {
   // outside the subtree (a mask elsewhere, a bitmap fill), which makes the layer unsafe to keep.
   const DisplayObject* layerRoot = nullptr;
   bool layerUnsafe = false;
+  // Drawing a tile of a tiled subtree: its stand-ins are left out.
+  bool skipStandIns = false;
 };
 
 // A subtree's cached drawing (renderer bookkeeping; see renderer.cpp).
 struct LayerCache;
+struct TileCache;
 
 // The frame loop that "enterFrame" listeners register with, on the display list or not. The
 // runtime installs its loop when it starts and puts the previous one back when it ends.
@@ -157,6 +160,19 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Frame hook: called once per frame for objects on the stage (clips advance their timeline).
   virtual void onFrame() {}
 
+  // A large subtree that is panned and zoomed (the picture): the window keeps it as tiles of
+  // device pixels at the matrix it is shown with, so a move by whole pixels draws only what it
+  // uncovers, a change repaints only the tiles it touches, and a new zoom shows the tiles of
+  // the previous one scaled while the new ones are made over the following frames.
+  void setTiled(bool on);
+  bool tiled() const { return tiled_; }
+  // A child of a tiled subtree that shows only while its tiles are held (a stand-in bitmap
+  // that moves in the picture's place): the tiles never hold it, and its changes leave them.
+  void setTileStandIn(bool on) { tileStandIn_ = on; }
+  bool tileStandIn() const { return tileStandIn_; }
+  // How many changes all objects have had so far: what was drawn after a change shows it.
+  static uint64_t changeSerial();
+
  protected:
   std::shared_ptr<const void> retainForDispatch() const override;
   void listenersChanged(const std::string& type, bool has) override;
@@ -166,6 +182,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   friend class Renderer;
   friend struct RendererAccess;
   friend struct LayerAccess;
+  friend struct TileAccess;
   friend void renderObject(RenderContext&, const DisplayObject&, const Matrix&, const Rect*, bool);
   friend class Stage;
   // Asked of the root: whether it is the stage, and to keep the damage that a subtree leaving
@@ -208,6 +225,10 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   int layerHits_ = 0;            // how many passes did so since it last changed
   uint64_t shownWholePass_ = 0;  // the last pass that painted all of it (shown, or new)
   std::unique_ptr<LayerCache> layer_;
+  uint64_t changedAt_ = 0;  // the change serial of this object's last change
+  bool tiled_ = false;
+  bool tileStandIn_ = false;
+  std::unique_ptr<TileCache> tiles_;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/display/bitmap.h"
@@ -146,6 +149,7 @@ struct Building {
 std::unique_ptr<Building> g_building;
 Rect g_window;                             // the window being drawn
 Matrix g_windowMatrix;                     // its matrix from stage units
+Quality g_quality = Quality::Medium;       // its quality
 uint64_t g_inputsSeen = 0;                 // the window's input count at the last pass
 uint64_t g_lastInputPass = 0;              // the pass in which it last changed
 constexpr int kCleanPasses = 2;            // a subtree unchanged this long may get a layer
@@ -333,7 +337,8 @@ struct LayerAccess {
   static bool draw(RenderContext& rc, const DisplayObject& co, const Matrix& parentDevice,
                    const Matrix& dev) {
     auto& o = const_cast<DisplayObject&>(co);
-    if (o.mask() || !o.everDrawn_) return false;
+    // A tiled subtree keeps its own tiles.
+    if (o.mask() || !o.everDrawn_ || o.tiled_) return false;
     LayerCache* layer = o.layer_.get();
     if (layer && !(layer->device == dev && layer->colorTransform == rc.colorTransform)) {
       drop(o);
@@ -414,9 +419,595 @@ struct LayerAccess {
   }
 };
 
+// ---------------------------------------------------------------- tiles
+
+namespace {
+
+constexpr int kTile = 128;  // tile side, device pixels
+// Tiles a pass may make from vectors while it can show something else in their place (the
+// tiles of the previous zoom or the game's snapshot, scaled): about a seventh of a window, so
+// the picture's window sharpens in 4 to 6 frames (under 100 ms) and no frame pays for all of
+// it.
+constexpr double kTileBudgetWindows = 0.15;
+// Tiles kept per zoom, at most: the least recently shown go first.
+constexpr double kTileMaxWindows = 1.5;
+// The tiles of a subtree that no pass showed this long are let go.
+constexpr uint64_t kTilesUnusedPasses = 600;
+
+// Surfaces of tiles let go, for the next tiles: fresh memory for a whole picture's tiles would
+// cost its page faults at every opening and zoom step. Never destroyed, as the layers' list.
+std::vector<cairo_surface_t*>& g_tilePool = *new std::vector<cairo_surface_t*>();
+constexpr size_t kTilePoolMost = 128;  // 8 MB
+cairo_surface_t* newTileSurface() {
+  if (!g_tilePool.empty()) {
+    cairo_surface_t* s = g_tilePool.back();
+    g_tilePool.pop_back();
+    return s;
+  }
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTile, kTile);
+}
+void freeTileSurface(cairo_surface_t* s) {
+  if (g_tilePool.size() < kTilePoolMost && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS)
+    g_tilePool.push_back(s);
+  else
+    cairo_surface_destroy(s);
+}
+// Where a run of tiles is drawn at once before it is cut up; kept for the next run.
+cairo_surface_t* g_tileScratch = nullptr;
+cairo_surface_t* tileScratch(int w, int h) {
+  if (g_tileScratch && (cairo_image_surface_get_width(g_tileScratch) < w ||
+                        cairo_image_surface_get_height(g_tileScratch) < h)) {
+    cairo_surface_destroy(g_tileScratch);
+    g_tileScratch = nullptr;
+  }
+  if (!g_tileScratch) g_tileScratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  return cairo_surface_status(g_tileScratch) == CAIRO_STATUS_SUCCESS ? g_tileScratch : nullptr;
+}
+
+struct Tile {
+  cairo_surface_t* surface = nullptr;
+  std::optional<Rect> dirty;  // tile-space area to draw again before it is shown
+  uint64_t lastUsed = 0;
+  uint64_t madeAt = 0;  // the change serial when it was drawn: older changes are in it
+  Tile() = default;
+  Tile(const Tile&) = delete;
+  Tile& operator=(const Tile&) = delete;
+  Tile(Tile&& o) noexcept
+      : surface(std::exchange(o.surface, nullptr)),
+        dirty(o.dirty),
+        lastUsed(o.lastUsed),
+        madeAt(o.madeAt) {}
+  Tile& operator=(Tile&& o) noexcept {
+    if (this != &o) {
+      if (surface) freeTileSurface(surface);
+      surface = std::exchange(o.surface, nullptr);
+      dirty = o.dirty;
+      lastUsed = o.lastUsed;
+      madeAt = o.madeAt;
+    }
+    return *this;
+  }
+  ~Tile() {
+    if (surface) freeTileSurface(surface);
+  }
+};
+
+// Tiles at one matrix. Tile space is the device space of the subtree shown with its matrix's
+// linear part and the fraction of its translation: a move by whole device pixels changes
+// nothing in it, and tile (i, j) covers [i, i + 1) x [j, j + 1) tiles of it.
+struct TileSet {
+  bool valid = false;
+  Matrix key;  // local coordinates -> tile space
+  Quality quality = Quality::Medium;
+  std::map<std::pair<int, int>, Tile> tiles;
+  void clear() {
+    valid = false;
+    tiles.clear();
+  }
+};
+
+struct Tiles : TileCache {
+  TileSet current, previous;
+  std::set<std::pair<int, int>> wanted;  // tiles of `current` to make in the coming passes
+  // Tiles made in this pass that stood in from elsewhere until now: the next pass shows them
+  // whole.
+  std::set<std::pair<int, int>> repaint;
+  Point origin;       // device position of tile space's (0, 0), last shown
+  Matrix lastMatrix;  // the subtree's own matrix at the last pass
+  bool held = false, releasing = false;
+  std::vector<std::pair<std::weak_ptr<DisplayObject>, bool>> heldVisibility;
+  bool unsafe = false;  // depends on what lies outside it: drawn as usual
+  uint64_t lastUsed = 0;
+  // A picture of the whole subtree (a snapshot kept by the game), shown scaled where no tile
+  // is ready, so no frame has to draw many tiles at once.
+  std::weak_ptr<BitmapData> fallback;
+  Matrix fallbackToLocal;
+};
+
+// The tiled subtrees that have tiles. Never destroyed, as the layers' list.
+std::vector<DisplayObject*>& g_tiled = *new std::vector<DisplayObject*>();
+double g_tileBudget = 0;       // pixels of tiles this pass may still make while others can wait
+double g_tilePixelsDrawn = 0;  // pixels of tiles drawn from vectors so far
+
+Matrix tileKey(const Matrix& dev) {
+  return {dev.a, dev.b, dev.c, dev.d, dev.tx - std::floor(dev.tx), dev.ty - std::floor(dev.ty)};
+}
+bool sameLinear(const Matrix& a, const Matrix& b) {
+  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d;
+}
+Rect tileRect(int i, int j) { return {double(i) * kTile, double(j) * kTile, kTile, kTile}; }
+
+}  // namespace
+
+struct TileAccess {
+  static Tiles* of(const DisplayObject& o) { return static_cast<Tiles*>(o.tiles_.get()); }
+  static Tiles& ensure(DisplayObject& o) {
+    if (!o.tiles_) {
+      o.tiles_ = std::make_unique<Tiles>();
+      g_tiled.push_back(&o);
+    }
+    return *of(o);
+  }
+  static void drop(DisplayObject& o) {
+    if (!o.tiles_) return;
+    o.tiles_.reset();
+    g_tiled.erase(std::remove(g_tiled.begin(), g_tiled.end(), &o), g_tiled.end());
+  }
+  static void forget(Tiles& t) {
+    t.current.clear();
+    t.previous.clear();
+    t.wanted.clear();
+    t.repaint.clear();
+  }
+
+  // Marks the tiles under `device` (window pixels, `tiledDev` the subtree's device matrix) to
+  // be drawn again there; the previous zoom's tiles no longer show what is there.
+  static void invalidate(Tiles& t, const Matrix& tiledDev, const Rect& device, uint64_t changedAt) {
+    t.previous.clear();
+    if (!t.current.valid || device.empty() || !tiledDev.invertible()) return;
+    Rect r = (t.current.key * tiledDev.inverted()).mapRect(device).outset(1);
+    int i0 = int(std::floor(r.x / kTile)), i1 = int(std::floor((r.right() - 1e-9) / kTile));
+    int j0 = int(std::floor(r.y / kTile)), j1 = int(std::floor((r.bottom() - 1e-9) / kTile));
+    for (auto it = t.current.tiles.begin(); it != t.current.tiles.end(); ++it) {
+      auto [i, j] = it->first;
+      if (i < i0 || i > i1 || j < j0 || j > j1) continue;
+      if (it->second.madeAt >= changedAt && !it->second.dirty) continue;  // drawn with it
+      Rect part = r.intersect(tileRect(i, j));
+      if (part.empty()) continue;
+      it->second.dirty = it->second.dirty ? it->second.dirty->unite(part) : part;
+    }
+  }
+
+  // Draws `box` (window pixels) of the subtree into `surface`, whose pixel (0, 0) lies at
+  // `corner` of the window, over a clear box; false when the subtree depends on what lies
+  // outside it.
+  static bool paintInto(cairo_surface_t* surface, Point corner, const DisplayObject& o,
+                        const Matrix& dev, Quality q, Rect box) {
+    g_tilePixelsDrawn += box.area();
+    cairo_surface_set_device_offset(surface, -corner.x, -corner.y);
+    cairo_t* cr = cairo_create(surface);
+    cairo_rectangle(cr, box.x, box.y, box.w, box.h);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    RenderContext rc;
+    rc.cr = cr;
+    rc.quality = q;
+    rc.layerRoot = &o;
+    rc.skipStandIns = true;
+    rc.cullBox = &box;
+    setMatrix(cr, dev);
+    rc.deviceMatrix = dev;
+    o.renderContent(rc);
+    if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+      for (auto& child : c->children()) renderObject(rc, *child, dev, nullptr, true);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_set_device_offset(surface, 0, 0);
+    return !rc.layerUnsafe;
+  }
+  // Draws `area` (tile space) of tile (i, j) again.
+  static bool paintTile(Tiles& t, const DisplayObject& o, const Matrix& dev, Quality q,
+                        std::pair<int, int> ij, Tile& tile, const Rect& area) {
+    Rect tr = tileRect(ij.first, ij.second);
+    Point org{dev.tx - t.current.key.tx, dev.ty - t.current.key.ty};
+    // Drawn again only in part, it holds the later changes only there.
+    if (area == tr) tile.madeAt = DisplayObject::changeSerial();
+    return paintInto(tile.surface, {org.x + tr.x, org.y + tr.y}, o, dev, q,
+                     {org.x + area.x, org.y + area.y, area.w, area.h});
+  }
+
+  // Whether the previous zoom's tiles cover `device` (window pixels), so that they can be shown
+  // there while the tile is made.
+  static bool previousCovers(const Tiles& t, const Matrix& dev, const Rect& device) {
+    if (!t.previous.valid || t.previous.tiles.empty()) return false;
+    Rect r = (t.previous.key * dev.inverted()).mapRect(device);
+    for (int j = int(std::floor(r.y / kTile)); j * kTile < r.bottom(); ++j)
+      for (int i = int(std::floor(r.x / kTile)); i * kTile < r.right(); ++i) {
+        auto it = t.previous.tiles.find({i, j});
+        if (it == t.previous.tiles.end() || it->second.dirty) return false;
+      }
+    return true;
+  }
+  static void paintPrevious(cairo_t* cr, const Tiles& t, const Matrix& dev, const Rect& device) {
+    Matrix toPrev = t.previous.key * dev.inverted();  // window pixels -> previous tile space
+    bool shiftOnly = sameLinear(t.previous.key, t.current.key);
+    Rect r = toPrev.mapRect(device);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, device.x, device.y, device.w, device.h);
+    cairo_clip(cr);
+    for (int j = int(std::floor(r.y / kTile)); j * kTile < r.bottom(); ++j)
+      for (int i = int(std::floor(r.x / kTile)); i * kTile < r.right(); ++i) {
+        auto it = t.previous.tiles.find({i, j});
+        if (it == t.previous.tiles.end()) continue;
+        Rect foot = toPrev.inverted().mapRect(tileRect(i, j)).intersect(device);
+        if (foot.empty()) continue;
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(it->second.surface);
+        Matrix m = Matrix{1, 0, 0, 1, -double(i) * kTile, -double(j) * kTile} * toPrev;
+        if (shiftOnly) m.tx = std::round(m.tx), m.ty = std::round(m.ty);
+        cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+        cairo_pattern_set_matrix(p, &cm);
+        cairo_pattern_set_filter(p, shiftOnly ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, p);
+        cairo_rectangle(cr, foot.x, foot.y, foot.w, foot.h);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+      }
+    cairo_restore(cr);
+  }
+
+  static void paintFallback(cairo_t* cr, const BitmapData& b, const Matrix& toDevice,
+                            const Rect& device) {
+    if (!toDevice.invertible()) return;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, device.x, device.y, device.w, device.h);
+    cairo_clip(cr);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(b.surface());
+    Matrix m = toDevice.inverted();
+    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+    cairo_pattern_set_matrix(p, &cm);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+  }
+
+  // Brings the tile set to the matrix `dev` and quality `q` the subtree is shown with: the
+  // tiles at another matrix become the previous ones, shown while the new ones are made.
+  static void follow(Tiles& t, const Matrix& dev, Quality q) {
+    Matrix key = tileKey(dev);
+    if (!(t.current.valid && t.current.key == key && t.current.quality == q)) {
+      // An unfinished set (the zoom moved on while its tiles were being made) does not replace
+      // a finished previous one: the finished one stands in better.
+      bool unfinished = !t.wanted.empty() && t.previous.valid && !t.previous.tiles.empty();
+      if (t.current.valid && !t.current.tiles.empty() && !unfinished) {
+        t.previous = std::move(t.current);
+        t.current = {};
+      } else {
+        t.current.clear();
+      }
+      t.current.valid = true;
+      t.current.key = key;
+      t.current.quality = q;
+      t.wanted.clear();
+      t.repaint.clear();
+    }
+    t.origin = {dev.tx - key.tx, dev.ty - key.ty};
+  }
+
+  // Makes the missing tiles `ijs` of the current set in one drawing of the box around them
+  // (a path that crosses many tiles is built once, not once per tile), then cuts it up.
+  // False when the subtree cannot be tiled.
+  static bool make(Tiles& t, const DisplayObject& o, const Matrix& dev, Quality q,
+                   const std::vector<std::pair<int, int>>& ijs) {
+    if (ijs.empty()) return true;
+    Rect box;
+    for (auto ij : ijs) box = box.unite(tileRect(ij.first, ij.second));
+    cairo_surface_t* whole = tileScratch(int(box.w), int(box.h));
+    if (!whole) return false;
+    Point org{dev.tx - t.current.key.tx, dev.ty - t.current.key.ty};
+    Rect boxDev{org.x + box.x, org.y + box.y, box.w, box.h};
+    if (!paintInto(whole, {boxDev.x, boxDev.y}, o, dev, q, boxDev)) return false;
+    for (auto ij : ijs) {
+      Tile tile;
+      tile.surface = newTileSurface();
+      if (cairo_surface_status(tile.surface) != CAIRO_STATUS_SUCCESS) return false;
+      cairo_t* cr = cairo_create(tile.surface);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, whole, box.x - double(ij.first) * kTile,
+                               box.y - double(ij.second) * kTile);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(tile.surface);
+      tile.lastUsed = g_pass;
+      tile.madeAt = DisplayObject::changeSerial();
+      t.current.tiles.insert_or_assign(ij, std::move(tile));
+    }
+    return true;
+  }
+
+  // Makes ready every tile of the current set over `ts` (tile space): the missing ones in one
+  // drawing, the changed ones where they changed. Those that may wait (`mayWait` says which)
+  // beyond this pass's budget are left missing and wanted. False when the subtree cannot be
+  // tiled.
+  static bool prepare(Tiles& t, const DisplayObject& o, const Matrix& dev, Quality q,
+                      const Rect& ts, const std::function<bool(const Rect&)>& mayWait) {
+    std::vector<std::pair<int, int>> missing, changed;
+    Rect changedBox;
+    for (int j = int(std::floor(ts.y / kTile)); j * kTile < ts.bottom(); ++j)
+      for (int i = int(std::floor(ts.x / kTile)); i * kTile < ts.right(); ++i) {
+        auto it = t.current.tiles.find({i, j});
+        if (it != t.current.tiles.end()) {
+          Tile& tile = it->second;
+          tile.lastUsed = g_pass;
+          if (tile.dirty) {
+            changed.push_back({i, j});
+            changedBox = changedBox.unite(*tile.dirty);
+          }
+          continue;
+        }
+        Rect shown = tileRect(i, j).intersect(ts);
+        shown.x += t.origin.x;
+        shown.y += t.origin.y;
+        if (g_tileBudget < double(kTile) * kTile && mayWait(shown)) {
+          t.wanted.insert({i, j});
+          continue;
+        }
+        g_tileBudget -= double(kTile) * kTile;
+        missing.push_back({i, j});
+      }
+    if (!redraw(t, o, dev, q, changed, changedBox)) return false;
+    // The missing tiles as rectangles of whole rows of them: an L of tiles that a pan uncovers
+    // is two drawings, not one of the whole box around it.
+    std::map<int, std::vector<int>> rows;
+    for (auto ij : missing) rows[ij.second].push_back(ij.first);
+    std::vector<std::pair<int, int>> run;
+    std::pair<int, int> span{0, -1};
+    int lastRow = 0;
+    for (auto& [j, is] : rows) {
+      std::sort(is.begin(), is.end());
+      for (size_t k = 0; k < is.size();) {
+        size_t e = k;
+        while (e + 1 < is.size() && is[e + 1] == is[e] + 1) ++e;
+        std::pair<int, int> here{is[k], is[e]};
+        if (!(here == span && j == lastRow + 1)) {
+          if (!make(t, o, dev, q, run)) return false;
+          run.clear();
+        }
+        for (int i = here.first; i <= here.second; ++i) run.push_back({i, j});
+        span = here;
+        lastRow = j;
+        k = e + 1;
+      }
+    }
+    return make(t, o, dev, q, run);
+  }
+
+  // Draws again the changed parts of the tiles `ijs`: one tile in place, several in one
+  // drawing of the box around their changes, copied into each.
+  static bool redraw(Tiles& t, const DisplayObject& o, const Matrix& dev, Quality q,
+                     const std::vector<std::pair<int, int>>& ijs, Rect box) {
+    if (ijs.empty()) return true;
+    if (ijs.size() == 1) {
+      Tile& tile = t.current.tiles.at(ijs[0]);
+      Rect area = *tile.dirty;
+      tile.dirty.reset();
+      return paintTile(t, o, dev, q, ijs[0], tile, area);
+    }
+    box = box.outset(0);
+    cairo_surface_t* whole = tileScratch(int(box.w), int(box.h));
+    if (!whole) return false;
+    Point org{dev.tx - t.current.key.tx, dev.ty - t.current.key.ty};
+    Rect boxDev{org.x + box.x, org.y + box.y, box.w, box.h};
+    if (!paintInto(whole, {boxDev.x, boxDev.y}, o, dev, q, boxDev)) return false;
+    for (auto ij : ijs) {
+      Tile& tile = t.current.tiles.at(ij);
+      Rect area = *tile.dirty;
+      tile.dirty.reset();
+      Rect tr = tileRect(ij.first, ij.second);
+      cairo_t* cr = cairo_create(tile.surface);
+      cairo_rectangle(cr, area.x - tr.x, area.y - tr.y, area.w, area.h);
+      cairo_clip(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_surface(cr, whole, box.x - tr.x, box.y - tr.y);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(tile.surface);
+      if (area == tr) tile.madeAt = DisplayObject::changeSerial();
+    }
+    return true;
+  }
+
+  // The kept tiles stay within their budget: the least recently shown go first.
+  static void trim(Tiles& t) {
+    size_t most = size_t(g_window.area() * kTileMaxWindows / (double(kTile) * kTile)) + 1;
+    while (t.current.tiles.size() > most) {
+      auto oldest = std::min_element(
+          t.current.tiles.begin(), t.current.tiles.end(),
+          [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+      if (oldest->second.lastUsed == g_pass) break;  // all shown now
+      t.current.tiles.erase(oldest);
+    }
+  }
+
+  // Draws the tiled subtree `o` (device matrix `dev`) where the context is clipped, from its
+  // tiles. False: draw it as usual.
+  static bool draw(RenderContext& rc, const DisplayObject& co, const Matrix& dev) {
+    auto& o = const_cast<DisplayObject&>(co);
+    if (!rc.colorTransform.isIdentity()) return false;
+    Tiles& t = ensure(o);
+    if (t.held || t.unsafe) return false;
+    follow(t, dev, rc.quality);
+    t.lastUsed = g_pass;
+    cairo_t* cr = rc.cr;
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    Rect visible = g_window.intersect(o.drawnBounds_);
+    Rect area = Rect{x1, y1, x2 - x1, y2 - y1}.intersect(visible);
+    if (area.empty()) return true;
+    Rect ts{area.x - t.origin.x, area.y - t.origin.y, area.w, area.h};
+    auto fallback = t.fallback.lock();
+    if (!prepare(t, o, dev, rc.quality, ts,
+                 [&](const Rect& shown) { return fallback || previousCovers(t, dev, shown); })) {
+      t.unsafe = true;
+      forget(t);
+      return false;
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    for (int j = int(std::floor(ts.y / kTile)); j * kTile < ts.bottom(); ++j)
+      for (int i = int(std::floor(ts.x / kTile)); i * kTile < ts.right(); ++i) {
+        Rect tileDev = tileRect(i, j);
+        tileDev.x += t.origin.x;
+        tileDev.y += t.origin.y;
+        Rect shown = tileDev.intersect(area);
+        if (shown.empty()) continue;
+        auto it = t.current.tiles.find({i, j});
+        if (it == t.current.tiles.end()) {
+          if (fallback && !previousCovers(t, dev, shown))
+            paintFallback(cr, *fallback, dev * t.fallbackToLocal, shown);
+          paintPrevious(cr, t, dev, shown);
+          continue;
+        }
+        cairo_set_source_surface(cr, it->second.surface, tileDev.x, tileDev.y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, shown.x, shown.y, shown.w, shown.h);
+        cairo_fill(cr);
+        // A tile that stood in from elsewhere is shown whole in the next pass.
+        if (t.wanted.erase({i, j})) t.repaint.insert({i, j});
+      }
+    cairo_restore(cr);
+    if (t.wanted.empty()) t.previous.clear();
+    trim(t);
+    return true;
+  }
+
+  // The tiles still to be made, as much as this pass may make, become damage so the pass
+  // paints them.
+  static void damageWanted(RenderWindow& stage) {
+    for (DisplayObject* o : g_tiled) {
+      Tiles& t = *of(*o);
+      if (t.held) continue;
+      for (auto ij : t.repaint) {
+        Rect r = tileRect(ij.first, ij.second);
+        r.x += t.origin.x;
+        r.y += t.origin.y;
+        r = r.intersect(g_window).intersect(o->drawnBounds_);
+        if (!r.empty()) stage.addDamage(r);
+      }
+      t.repaint.clear();
+      double budget = g_tileBudget;
+      for (auto it = t.wanted.begin(); it != t.wanted.end() && budget > 0;) {
+        Rect r = tileRect(it->first, it->second);
+        r.x += t.origin.x;
+        r.y += t.origin.y;
+        r = r.intersect(g_window).intersect(o->drawnBounds_);
+        if (r.empty()) {  // no longer in view
+          it = t.wanted.erase(it);
+          continue;
+        }
+        stage.addDamage(r);
+        budget -= double(kTile) * kTile;
+        ++it;
+      }
+    }
+  }
+  static bool anyWanted() {
+    for (DisplayObject* o : g_tiled)
+      if (!of(*o)->held && (!of(*o)->wanted.empty() || !of(*o)->repaint.empty())) return true;
+    return false;
+  }
+  // Lets go the tiles of subtrees no pass showed for a long while (a screen left).
+  static void sweep() {
+    for (size_t i = g_tiled.size(); i-- > 0;) {
+      DisplayObject& o = *g_tiled[i];
+      if (of(o)->lastUsed + kTilesUnusedPasses < g_pass && !of(o)->held) drop(o);
+    }
+  }
+
+  static void hold(DisplayObject& o) {
+    Tiles& t = ensure(o);
+    if (t.held) return;
+    t.held = true;
+    t.releasing = false;
+    t.heldVisibility.clear();
+    struct Walk {
+      static void add(Tiles& t, DisplayObject& d) {
+        t.heldVisibility.push_back({d.weak_from_this(), d.visible()});
+        if (auto* c = dynamic_cast<DisplayObjectContainer*>(&d))
+          for (auto& k : c->children()) add(t, *k);
+      }
+    };
+    if (auto* c = dynamic_cast<DisplayObjectContainer*>(&o))
+      for (auto& k : c->children()) Walk::add(t, *k);
+  }
+  static void release(DisplayObject& o) {
+    Tiles* t = of(o);
+    if (!t || !t->held) return;
+    t->held = false;
+    t->releasing = true;
+  }
+  // Changes made since the last pass (the pass brings them to the tiles only when it runs):
+  // the tiles under them are marked to be drawn again before they serve off screen.
+  static void flush(Tiles& t, DisplayObject& tiled, const Matrix& dev) {
+    if (tiled.drawingChanged_ && tiled.matrix() == t.lastMatrix && tiled.everDrawn_) {
+      forget(t);
+      return;
+    }
+    bool quiet = t.held || t.releasing;
+    struct Walk {
+      Tiles& t;
+      const Matrix& dev;
+      bool quiet;
+      void visit(const DisplayObject& n, const Matrix& parentDev) {
+        if (n.tileStandIn_) return;
+        bool visibilityOnly = n.selfDirty_ && !n.drawingChanged_ && n.everDrawn_;
+        bool content = n.drawingChanged_ || !n.everDrawn_ || (visibilityOnly && !quiet);
+        Matrix d = parentDev * n.matrix();
+        if (content) {
+          if (n.everDrawn_) invalidate(t, dev, n.drawnBounds_, n.changedAt_);
+          if (n.visible()) invalidate(t, dev, d.mapRect(n.localBounds()).outset(2), n.changedAt_);
+          return;  // its children lie within
+        }
+        if (n.areaDirty_) invalidate(t, dev, d.mapRect(*n.areaDirty_).outset(1), n.changedAt_);
+        if (!n.visible() || !n.childDirty_) return;
+        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&n))
+          for (auto& k : c->children()) visit(*k, d);
+      }
+    } walk{t, dev, quiet};
+    if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&tiled))
+      for (auto& k : c->children()) walk.visit(*k, dev);
+  }
+
+  // At the first pass after a release: the parts show as they did when the tiles were held,
+  // or the tiles are let go.
+  static void checkRelease(Tiles& t) {
+    if (!t.releasing) return;
+    t.releasing = false;
+    for (auto& [w, v] : t.heldVisibility) {
+      auto d = w.lock();
+      if (!d || d->visible() != v) {
+        forget(t);
+        break;
+      }
+    }
+    t.heldVisibility.clear();
+  }
+};
+
 void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& parentDevice,
                   const Rect* cull, bool applyOwn) {
   if (applyOwn && (!o.visible() || o.isMask())) return;
+  if (rc.skipStandIns && o.tileStandIn_) return;
   if (rc.startAt == &o) rc.startAt = nullptr;  // from here on everything is drawn
   if (cull && o.everDrawn_ && !o.drawnBounds_.intersects(*cull)) return;
   Matrix dev = applyOwn ? parentDevice * o.matrix() : parentDevice;
@@ -467,9 +1058,15 @@ void renderObject(RenderContext& rc, const DisplayObject& o, const Matrix& paren
 
   setMatrix(cr, dev);
   rc.deviceMatrix = dev;
-  if (!rc.startAt) o.renderContent(rc);
-  if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
-    for (auto& child : c->children()) renderObject(rc, *child, dev, cull, true);
+  // A tiled subtree shown in the window (not while a layer or a tile is made) comes from its
+  // tiles.
+  bool fromTiles = o.tiled_ && rc.useLayers && !rc.startAt && !rc.layerRoot && !group && !fade &&
+                   TileAccess::draw(rc, o, dev);
+  if (!fromTiles) {
+    if (!rc.startAt) o.renderContent(rc);
+    if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o))
+      for (auto& child : c->children()) renderObject(rc, *child, dev, cull, true);
+  }
 
   if (group) {
     cairo_pattern_t* pat = cairo_pop_group(cr);
@@ -520,12 +1117,44 @@ Rect Renderer::drawnBoundsOf(const DisplayObject& o) {
 // Brings the on-screen bounds of a subtree up to date and reports what changed. `recompute`:
 // an ancestor's transform or content changed, so bounds are recomputed even where nothing is
 // dirty; `covered`: an ancestor already damaged its whole old and new area.
+// The tiled subtree a walk is inside: its tiles, its device matrix, and whether parts that
+// show or hide leave them (not while they are held or just released).
+struct InTiles {
+  Tiles* tiles = nullptr;
+  Matrix dev;
+  bool visibilityCounts = true;
+};
+
 struct RendererAccess {
   static void run(RenderWindow& stage, DisplayObject& o, const Matrix& parentDev, bool recompute,
-                  bool covered) {
+                  bool covered, InTiles in = InTiles()) {
     bool dirty = o.selfDirty_ || recompute || !o.everDrawn_;
     std::optional<Rect> area = std::exchange(o.areaDirty_, std::nullopt);
     if (!dirty && !o.childDirty_ && !area) return;
+    // A change inside a tiled subtree draws again the tiles under what it covered before and
+    // covers now; a stand-in never shows in the tiles.
+    bool touchesTiles = false;
+    if (in.tiles && o.tileStandIn_) {
+      in.tiles = nullptr;
+    } else if (in.tiles) {
+      bool visibilityOnly = o.selfDirty_ && !o.drawingChanged_ && o.everDrawn_;
+      touchesTiles = o.drawingChanged_ || !o.everDrawn_ || (visibilityOnly && in.visibilityCounts);
+      if (touchesTiles && o.everDrawn_)
+        TileAccess::invalidate(*in.tiles, in.dev, o.drawnBounds_, o.changedAt_);
+      if (area && !touchesTiles)
+        TileAccess::invalidate(*in.tiles, in.dev, (parentDev * o.matrix()).mapRect(*area).outset(1),
+                               o.changedAt_);
+    }
+    InTiles below = in;
+    if (o.tiled_ && o.tiles_) {
+      Tiles& t = *TileAccess::of(o);
+      bool quiet = t.held || t.releasing;  // parts that show or hide now were hidden for a while
+      TileAccess::checkRelease(t);
+      // Its own drawing changed while its matrix stayed: a child came or went.
+      if (o.drawingChanged_ && o.matrix() == t.lastMatrix && o.everDrawn_) TileAccess::forget(t);
+      t.lastMatrix = o.matrix();
+      below = {&t, parentDev * o.matrix(), !quiet};
+    }
     o.cleanSince_ = g_pass;
     o.layerHits_ = 0;
     // Something in this subtree changed: its layer is out of date. Shown or hidden, or moved
@@ -551,7 +1180,7 @@ struct RendererAccess {
     if (auto* c = dynamic_cast<DisplayObjectContainer*>(&o)) {
       bool childRecompute = dirty;  // this object's transform or content may have moved
       for (auto& child : c->children()) {
-        run(stage, *child, dev, childRecompute, covered || damageHere);
+        run(stage, *child, dev, childRecompute, covered || damageHere, below);
         if (child->visible()) b = b.unite(child->drawnBounds_);
       }
     }
@@ -565,6 +1194,7 @@ struct RendererAccess {
     o.selfDirty_ = false;
     o.childDirty_ = false;
     if (damageHere) stage.addDamage(b);
+    if (touchesTiles) TileAccess::invalidate(*in.tiles, in.dev, b, o.changedAt_);
   }
 };
 
@@ -639,10 +1269,16 @@ const std::vector<Rect>& Renderer::render(RenderWindow& stage) {
   }
   g_window = {0, 0, double(w_), double(h_)};
   g_windowMatrix = stage.windowMatrix();
-  if (g_pass % 64 == 0) LayerAccess::sweep();
+  g_quality = stage.quality();
+  if (g_pass % 64 == 0) {
+    LayerAccess::sweep();
+    TileAccess::sweep();
+  }
   Matrix win = stage.windowMatrix();
+  g_tileBudget = g_window.area() * kTileBudgetWindows;
   // The stage itself is the root; its own matrix is the identity.
   RendererAccess::run(stage, root, win, fullNext_, fullNext_);
+  if (layers_) TileAccess::damageWanted(stage);
   if (fullNext_) stage.damageAll();
   fullNext_ = false;
   w_rects_ = stage.pendingDamage();
@@ -749,20 +1385,180 @@ void Renderer::setLayersEnabled(bool on) {
   layers_ = on;
   if (!on) {
     while (!g_layered.empty()) LayerAccess::drop(*g_layered.back());
+    while (!g_tiled.empty()) TileAccess::drop(*g_tiled.back());
     g_queued.clear();
     g_building.reset();
   }
 }
 bool Renderer::hasLayer(const DisplayObject& o) { return o.layer_ != nullptr; }
 size_t Renderer::layerCount() { return g_layered.size(); }
-bool Renderer::layersPending() const { return layers_ && (!g_queued.empty() || g_building); }
+bool Renderer::layersPending() const {
+  return layers_ && (!g_queued.empty() || g_building || TileAccess::anyWanted());
+}
 double Renderer::layerPixels() { return g_layerPixels; }
-void Renderer::dropLayer(DisplayObject& o) { LayerAccess::drop(o); }
+void Renderer::dropLayer(DisplayObject& o) {
+  LayerAccess::drop(o);
+  TileAccess::drop(o);
+}
+
+void Renderer::holdTiles(DisplayObject& tiled) {
+  if (tiled.tiled()) TileAccess::hold(tiled);
+}
+void Renderer::releaseTiles(DisplayObject& tiled) { TileAccess::release(tiled); }
+bool Renderer::tilesHeld(const DisplayObject& tiled) {
+  const Tiles* t = TileAccess::of(tiled);
+  return t && t->held;
+}
+void Renderer::setTileFallback(DisplayObject& tiled, const std::shared_ptr<BitmapData>& picture,
+                               const Matrix& toLocal) {
+  Tiles& t = TileAccess::ensure(tiled);
+  t.fallback = picture;
+  t.fallbackToLocal = toLocal;
+}
+double Renderer::tilePixelsDrawn() { return g_tilePixelsDrawn; }
+size_t Renderer::tileCount(const DisplayObject& tiled) {
+  const Tiles* t = TileAccess::of(tiled);
+  return t ? t->current.tiles.size() : 0;
+}
+size_t Renderer::tilesWanted(const DisplayObject& tiled) {
+  const Tiles* t = TileAccess::of(tiled);
+  return t ? t->wanted.size() : 0;
+}
 
 double Renderer::lastPaintedArea() const {
   double a = 0;
   for (auto& r : w_rects_) a += r.area();
   return a;
+}
+
+}  // namespace pf
+
+namespace pf {
+
+namespace {
+// `src` halved along x (`hx`) and y (`hy`), each new pixel the average of the two or four it
+// covers: a bilinear sample halfway between their centres, which the library does with its
+// fast paths. Null on failure.
+cairo_surface_t* halve(cairo_surface_t* src, bool hx, bool hy) {
+  int w = cairo_image_surface_get_width(src) / (hx ? 2 : 1);
+  int h = cairo_image_surface_get_height(src) / (hy ? 2 : 1);
+  if (w < 1 || h < 1) return nullptr;
+  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(dst);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(dst);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(src);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, hx ? 2 : 1, hy ? 2 : 1);
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source(cr, p);
+  cairo_paint(cr);
+  cairo_pattern_destroy(p);
+  cairo_destroy(cr);
+  return dst;
+}
+}  // namespace
+
+bool Renderer::drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
+                             const Matrix& targetToDevice, const Rect* targetBox) {
+  auto& o = const_cast<DisplayObject&>(tiled);
+  if (!o.tiled_ || g_window.empty() || !o.stage() || !target) return false;
+  for (const DisplayObject* p = &o; p; p = p->parent())
+    if (!p->visible()) return false;
+  Tiles& t = TileAccess::ensure(o);
+  if (t.held || t.unsafe) return false;
+  Matrix dev = g_windowMatrix * o.concatenatedMatrix();
+  if (!dev.invertible() || !targetToDevice.invertible()) return false;
+  // Made from the tiles only where they hold at least as many pixels as the target wants.
+  if (std::hypot(targetToDevice.a, targetToDevice.b) < 0.999 ||
+      std::hypot(targetToDevice.c, targetToDevice.d) < 0.999)
+    return false;
+  Rect full{0, 0, double(cairo_image_surface_get_width(target)),
+            double(cairo_image_surface_get_height(target))};
+  Rect box = targetBox ? targetBox->intersect(full) : full;
+  if (box.empty()) return true;
+  Rect bounds = dev.mapRect(o.localBounds()).outset(2);
+  Rect need = targetToDevice.mapRect(box).intersect(bounds);
+  if (need.empty()) return true;
+  // And only what is in view (in the window, inside the mask): tiles elsewhere would be made
+  // for nothing else.
+  Rect view = g_window.intersect(bounds);
+  if (const DisplayObject* mask = o.mask())
+    view =
+        view.intersect((g_windowMatrix * mask->concatenatedMatrix()).mapRect(mask->localBounds()));
+  if (need.intersect(view.outset(1)) != need) return false;
+  need = need.outset(0);
+  TileAccess::follow(t, dev, g_quality);
+  TileAccess::flush(t, o, dev);
+  if (!t.current.valid) TileAccess::follow(t, dev, g_quality);
+  t.lastUsed = g_pass;
+  cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(need.w), int(need.h));
+  if (cairo_surface_status(tmp) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(tmp);
+    return false;
+  }
+  cairo_surface_set_device_offset(tmp, -need.x, -need.y);
+  cairo_t* cr = cairo_create(tmp);
+  Rect ts{need.x - t.origin.x, need.y - t.origin.y, need.w, need.h};
+  bool ok = TileAccess::prepare(t, o, dev, g_quality, ts, [](const Rect&) { return false; });
+  for (int j = int(std::floor(ts.y / kTile)); ok && j * kTile < ts.bottom(); ++j)
+    for (int i = int(std::floor(ts.x / kTile)); ok && i * kTile < ts.right(); ++i) {
+      auto it = t.current.tiles.find({i, j});
+      if (it == t.current.tiles.end()) continue;
+      cairo_set_source_surface(cr, it->second.surface, t.origin.x + double(i) * kTile,
+                               t.origin.y + double(j) * kTile);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      cairo_paint(cr);
+    }
+  if (!ok) {
+    t.unsafe = true;
+    TileAccess::forget(t);
+  }
+  cairo_destroy(cr);
+  if (!ok) {
+    cairo_surface_destroy(tmp);
+    return false;
+  }
+  cairo_surface_set_device_offset(tmp, 0, 0);
+  cairo_t* tc = cairo_create(target);
+  cairo_rectangle(tc, box.x, box.y, box.w, box.h);
+  cairo_clip(tc);
+  Matrix m = Matrix{1, 0, 0, 1, -need.x, -need.y} * targetToDevice;
+  // A whole-pixel copy stays exact. A smaller target is halved while it is half as large or
+  // less (each pixel the average of the four it covers), then bilinear the rest of the way
+  // (less than half): close to the library's windowed filters to the eye, at a tenth of their
+  // time, which an opening frame cannot spare.
+  bool copy = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::round(m.tx) &&
+              m.ty == std::round(m.ty);
+  cairo_filter_t filter = copy ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR;
+  if (!copy && m.b == 0 && m.c == 0) {
+    while (m.a >= 2 || m.d >= 2) {
+      bool hx = m.a >= 2, hy = m.d >= 2;
+      cairo_surface_t* small = halve(tmp, hx, hy);
+      if (!small) break;
+      cairo_surface_destroy(tmp);
+      tmp = small;
+      m = Matrix{hx ? 0.5 : 1.0, 0, 0, hy ? 0.5 : 1.0, 0, 0} * m;
+    }
+  } else if (!copy) {
+    filter = CAIRO_FILTER_GOOD;
+  }
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(tmp);
+  cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
+  cairo_pattern_set_matrix(p, &cm);
+  cairo_pattern_set_filter(p, filter);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_set_source(tc, p);
+  cairo_paint(tc);
+  cairo_pattern_destroy(p);
+  cairo_destroy(tc);
+  cairo_surface_destroy(tmp);
+  cairo_surface_flush(target);
+  return true;
 }
 
 }  // namespace pf

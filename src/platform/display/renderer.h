@@ -10,6 +10,10 @@
 struct _cairo_surface;
 
 namespace pf {
+class BitmapData;
+}
+
+namespace pf {
 
 // What the renderer draws into a window: the root of a tree, the window's size, the matrix from
 // the root's units to window pixels, the quality and the background, and the damage it keeps
@@ -46,6 +50,11 @@ struct LayerCache {
   LayerCache(const LayerCache&) = delete;
   LayerCache& operator=(const LayerCache&) = delete;
   ~LayerCache();
+};
+
+// The device-pixel tiles of a tiled subtree (renderer bookkeeping; see renderer.cpp).
+struct TileCache {
+  virtual ~TileCache() = default;
 };
 
 class Renderer {
@@ -91,7 +100,30 @@ class Renderer {
   // passes instead of sleeping until the next input).
   bool layersPending() const;
   static double layerPixels();  // pixels held by all layers
+  // Lets go `o`'s layer and its tiles.
   static void dropLayer(DisplayObject& o);
+
+  // Tiles (DisplayObject::setTiled). While held, the subtree is drawn as it is (its stand-in
+  // shows instead of its parts) and its tiles are kept for when they are released; parts that
+  // show or hide meanwhile must be as they were by then, or the tiles are let go.
+  static void holdTiles(DisplayObject& tiled);
+  static void releaseTiles(DisplayObject& tiled);
+  static bool tilesHeld(const DisplayObject& tiled);
+  // A picture of the whole tiled subtree (`toLocal` maps its pixels into the subtree), shown
+  // scaled where tiles are still being made; kept only while the caller keeps it.
+  static void setTileFallback(DisplayObject& tiled, const std::shared_ptr<BitmapData>& picture,
+                              const Matrix& toLocal);
+  // Tiles kept, and tiles still to be made, of `tiled` at the matrix it was last shown with.
+  static size_t tileCount(const DisplayObject& tiled);
+  static size_t tilesWanted(const DisplayObject& tiled);
+  // Pixels of tiles drawn from vectors so far, by all renderers.
+  static double tilePixelsDrawn();
+  // Draws `tiled` into `target` from its tiles, through `targetToDevice` (target pixels to
+  // the window's), over `targetBox` of the target (all of it when null), making the tiles that
+  // are missing there. False (nothing drawn) when its tiles are not at the matrix it is shown
+  // with now or the mapping would enlarge them: draw it from its vectors then.
+  static bool drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
+                            const Matrix& targetToDevice, const Rect* targetBox);
 
  private:
   void ensureSurface(int w, int h);
