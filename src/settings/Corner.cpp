@@ -152,8 +152,10 @@ void GrownUpsGate::ask() {
       wrong.push_back(n);
   right_ = std::uniform_int_distribution<int>(0, 2)(random());
   for (int i = 0, w = 0; i < 3; ++i) choices_[size_t(i)] = i == right_ ? right : wrong[size_t(w++)];
+  // A sum reads left to right in every language: the mark keeps a right-to-left screen from
+  // turning it round ("? = 4 x 3").
   if (auto* q = child<pf::TextField>("question"))
-    q->setText(std::to_string(a_) + " \xC3\x97 " + std::to_string(b_) + " = ?");
+    q->setText("\xE2\x80\x8E" + std::to_string(a_) + " \xC3\x97 " + std::to_string(b_) + " = ?");
   for (int i = 0; i < 3; ++i)
     if (auto* t = pf::findAs<pf::TextField>(this, "answer" + std::to_string(i) + ".txt"))
       t->setText(std::to_string(choices_[size_t(i)]));
