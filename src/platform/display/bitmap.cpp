@@ -66,6 +66,33 @@ std::shared_ptr<BitmapData> BitmapData::fromPixels(const uint8_t* argb, int stri
 BitmapData::~BitmapData() {
   // Bitmaps hold their data by shared pointer, so none can still be watching here.
   cairo_surface_destroy(surface_);
+  for (auto* h : halves_) cairo_surface_destroy(h);
+}
+
+cairo_surface_t* halveSurface(cairo_surface_t* src, bool hx, bool hy) {
+  int w = cairo_image_surface_get_width(src) / (hx ? 2 : 1);
+  int h = cairo_image_surface_get_height(src) / (hy ? 2 : 1);
+  if (w < 1 || h < 1) return nullptr;
+  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(dst);
+    return nullptr;
+  }
+  // A bilinear sample halfway between the centres of the pixels it covers is their average,
+  // and the library does it with its fast paths.
+  cairo_t* cr = cairo_create(dst);
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(src);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, hx ? 2 : 1, hy ? 2 : 1);
+  cairo_pattern_set_matrix(p, &m);
+  cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source(cr, p);
+  cairo_paint(cr);
+  cairo_pattern_destroy(p);
+  cairo_destroy(cr);
+  cairo_surface_flush(dst);
+  return dst;
 }
 
 uint8_t* BitmapData::data() {
@@ -283,8 +310,39 @@ void Bitmap::renderContent(RenderContext& rc) const {
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, data_->width(), data_->height());
   cairo_clip(cr);
-  cairo_set_source_surface(cr, src, 0, 0);
   bool smooth = smoothing_ && rc.quality != Quality::Low;
+  // Shown smoothed at less than half its size (the preview's snapshot in its bar), it is drawn
+  // from its pixels halved as often as that stays at least as large as shown: the filter's
+  // cost then follows the pixels shown, not the pixels held, at every repaint.
+  const Matrix& d = rc.deviceMatrix;
+  int halvings = 0;
+  if (smooth && !tmp && d.b == 0 && d.c == 0) {
+    double sx = std::abs(d.a), sy = std::abs(d.d);
+    while (sx * 2 <= 1 && sy * 2 <= 1 && halvings < 6) sx *= 2, sy *= 2, ++halvings;
+  }
+  if (halvings > 0) {
+    if (data_->halvesVersion_ != data_->version() + 1) {
+      for (auto* h : data_->halves_) cairo_surface_destroy(h);
+      data_->halves_.clear();
+      data_->halvesVersion_ = data_->version() + 1;
+    }
+    while (int(data_->halves_.size()) < halvings) {
+      cairo_surface_t* from = data_->halves_.empty() ? src : data_->halves_.back();
+      cairo_surface_t* half = halveSurface(from, true, true);
+      if (!half) break;
+      data_->halves_.push_back(half);
+    }
+    halvings = int(data_->halves_.size());
+  }
+  if (halvings > 0) {
+    cairo_surface_t* half = data_->halves_[size_t(halvings - 1)];
+    double kx = double(data_->width()) / cairo_image_surface_get_width(half);
+    double ky = double(data_->height()) / cairo_image_surface_get_height(half);
+    cairo_scale(cr, kx, ky);
+    cairo_set_source_surface(cr, half, 0, 0);
+  } else {
+    cairo_set_source_surface(cr, src, 0, 0);
+  }
   cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   // Edge pixels extend to the clip: a smoothed, enlarged bitmap keeps crisp edges.
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);

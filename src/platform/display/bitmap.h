@@ -14,6 +14,10 @@ namespace pf {
 class Bitmap;
 
 // A 32-bit pixel buffer (premultiplied ARGB in memory). Opaque buffers always hold alpha 255.
+// `src` halved along x (`hx`) and y (`hy`): each new pixel the average of the two or four it
+// covers. Null on failure; the caller owns the result.
+_cairo_surface* halveSurface(_cairo_surface* src, bool hx, bool hy);
+
 class BitmapData : public std::enable_shared_from_this<BitmapData> {
  public:
   // Creates a width x height buffer filled with `fillArgb` (0xAARRGGBB; alpha ignored when
@@ -67,6 +71,11 @@ class BitmapData : public std::enable_shared_from_this<BitmapData> {
   bool transparent_ = true;
   _cairo_surface* surface_ = nullptr;
   uint64_t version_ = 0;
+  // The pixels halved once or more, for showing them much smaller with smoothing (made when
+  // first wanted after a change).
+  mutable std::vector<_cairo_surface*> halves_;
+  mutable uint64_t halvesVersion_ = 0;
+  friend class Bitmap;
   std::vector<Bitmap*> viewers_;
 };
 

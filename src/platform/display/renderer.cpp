@@ -1435,34 +1435,6 @@ double Renderer::lastPaintedArea() const {
 
 namespace pf {
 
-namespace {
-// `src` halved along x (`hx`) and y (`hy`), each new pixel the average of the two or four it
-// covers: a bilinear sample halfway between their centres, which the library does with its
-// fast paths. Null on failure.
-cairo_surface_t* halve(cairo_surface_t* src, bool hx, bool hy) {
-  int w = cairo_image_surface_get_width(src) / (hx ? 2 : 1);
-  int h = cairo_image_surface_get_height(src) / (hy ? 2 : 1);
-  if (w < 1 || h < 1) return nullptr;
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(dst) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(dst);
-    return nullptr;
-  }
-  cairo_t* cr = cairo_create(dst);
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(src);
-  cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, hx ? 2 : 1, hy ? 2 : 1);
-  cairo_pattern_set_matrix(p, &m);
-  cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source(cr, p);
-  cairo_paint(cr);
-  cairo_pattern_destroy(p);
-  cairo_destroy(cr);
-  return dst;
-}
-}  // namespace
-
 bool Renderer::drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
                              const Matrix& targetToDevice, const Rect* targetBox) {
   auto& o = const_cast<DisplayObject&>(tiled);
@@ -1538,7 +1510,7 @@ bool Renderer::drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
   if (!copy && m.b == 0 && m.c == 0) {
     while (m.a >= 2 || m.d >= 2) {
       bool hx = m.a >= 2, hy = m.d >= 2;
-      cairo_surface_t* small = halve(tmp, hx, hy);
+      cairo_surface_t* small = halveSurface(tmp, hx, hy);
       if (!small) break;
       cairo_surface_destroy(tmp);
       tmp = small;

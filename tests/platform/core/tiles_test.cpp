@@ -200,3 +200,27 @@ TEST(Tiles, APictureFromTheTilesIsACopyOrAGoodDownsample) {
 }
 
 }  // namespace
+
+namespace {
+
+// A smoothed bitmap shown at a quarter of its size is drawn from its pixels halved twice: it
+// looks as it does, and a change of its pixels shows at the next repaint.
+TEST(Tiles, ABitmapShownSmallIsDrawnFromItsHalvesAndFollowsItsChanges) {
+  Runtime rt;
+  auto data = std::make_shared<BitmapData>(400, 400, false, 0xFFFF0000);
+  data->fillRect({200, 0, 200, 400}, 0xFF0000FF);
+  auto b = std::make_shared<Bitmap>(data, true);
+  b->setScale(0.25);
+  b->setPosition(100, 100);
+  rt.stage().addChild(b);
+  Renderer& r = rt.renderer();
+  r.render(rt.stage());
+  EXPECT_EQ(r.pixel(120, 150) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(r.pixel(180, 150) & 0xFFFFFF, 0x0000FFu);
+  data->fillRect({0, 0, 200, 400}, 0xFF00FF00);
+  data->changed();
+  r.render(rt.stage());
+  EXPECT_EQ(r.pixel(120, 150) & 0xFFFFFF, 0x00FF00u);
+}
+
+}  // namespace
