@@ -536,10 +536,38 @@ bool sameLinear(const Matrix& a, const Matrix& b) {
   return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d;
 }
 Rect tileRect(int i, int j) { return {double(i) * kTile, double(j) * kTile, kTile, kTile}; }
+// Calls fn(i, j) for each tile that `ts` (tile space) reaches, row by row, while it returns
+// true; false when it stopped.
+template <class F>
+bool eachTile(const Rect& ts, F fn) {
+  for (int j = int(std::floor(ts.y / kTile)); j * kTile < ts.bottom(); ++j)
+    for (int i = int(std::floor(ts.x / kTile)); i * kTile < ts.right(); ++i)
+      if (!fn(i, j)) return false;
+  return true;
+}
+// `s` as the source of `cr`, through `userToPattern`, its edge pixels extended.
+void setScaledSource(cairo_t* cr, cairo_surface_t* s, const Matrix& userToPattern,
+                     cairo_filter_t filter) {
+  cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+  cairo_matrix_t cm{userToPattern.a, userToPattern.b,  userToPattern.c,
+                    userToPattern.d, userToPattern.tx, userToPattern.ty};
+  cairo_pattern_set_matrix(p, &cm);
+  cairo_pattern_set_filter(p, filter);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, p);
+  cairo_pattern_destroy(p);
+}
 
 }  // namespace
 
 struct TileAccess {
+  // Whether a change of `n` since the last pass changes what the tiles of its tiled ancestor
+  // hold: its drawing, its first showing, or its showing or hiding (`visibilityCounts`: not
+  // while the tiles are held, nor in the pass that releases them).
+  static bool changesTiles(const DisplayObject& n, bool visibilityCounts) {
+    bool visibilityOnly = n.selfDirty_ && !n.drawingChanged_ && n.everDrawn_;
+    return n.drawingChanged_ || !n.everDrawn_ || (visibilityOnly && visibilityCounts);
+  }
   static Tiles* of(const DisplayObject& o) { return static_cast<Tiles*>(o.tiles_.get()); }
   static Tiles& ensure(DisplayObject& o) {
     if (!o.tiles_) {
@@ -622,13 +650,10 @@ struct TileAccess {
   // there while the tile is made.
   static bool previousCovers(const Tiles& t, const Matrix& dev, const Rect& device) {
     if (!t.previous.valid || t.previous.tiles.empty()) return false;
-    Rect r = (t.previous.key * dev.inverted()).mapRect(device);
-    for (int j = int(std::floor(r.y / kTile)); j * kTile < r.bottom(); ++j)
-      for (int i = int(std::floor(r.x / kTile)); i * kTile < r.right(); ++i) {
-        auto it = t.previous.tiles.find({i, j});
-        if (it == t.previous.tiles.end() || it->second.dirty) return false;
-      }
-    return true;
+    return eachTile((t.previous.key * dev.inverted()).mapRect(device), [&](int i, int j) {
+      auto it = t.previous.tiles.find({i, j});
+      return it != t.previous.tiles.end() && !it->second.dirty;
+    });
   }
   static void paintPrevious(cairo_t* cr, const Tiles& t, const Matrix& dev, const Rect& device) {
     Matrix toPrev = t.previous.key * dev.inverted();  // window pixels -> previous tile space
@@ -638,24 +663,19 @@ struct TileAccess {
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, device.x, device.y, device.w, device.h);
     cairo_clip(cr);
-    for (int j = int(std::floor(r.y / kTile)); j * kTile < r.bottom(); ++j)
-      for (int i = int(std::floor(r.x / kTile)); i * kTile < r.right(); ++i) {
-        auto it = t.previous.tiles.find({i, j});
-        if (it == t.previous.tiles.end()) continue;
-        Rect foot = toPrev.inverted().mapRect(tileRect(i, j)).intersect(device);
-        if (foot.empty()) continue;
-        cairo_pattern_t* p = cairo_pattern_create_for_surface(it->second.surface);
-        Matrix m = Matrix{1, 0, 0, 1, -double(i) * kTile, -double(j) * kTile} * toPrev;
-        if (shiftOnly) m.tx = std::round(m.tx), m.ty = std::round(m.ty);
-        cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-        cairo_pattern_set_matrix(p, &cm);
-        cairo_pattern_set_filter(p, shiftOnly ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-        cairo_set_source(cr, p);
-        cairo_rectangle(cr, foot.x, foot.y, foot.w, foot.h);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-      }
+    eachTile(r, [&](int i, int j) {
+      auto it = t.previous.tiles.find({i, j});
+      if (it == t.previous.tiles.end()) return true;
+      Rect foot = toPrev.inverted().mapRect(tileRect(i, j)).intersect(device);
+      if (foot.empty()) return true;
+      Matrix m = Matrix{1, 0, 0, 1, -double(i) * kTile, -double(j) * kTile} * toPrev;
+      if (shiftOnly) m.tx = std::round(m.tx), m.ty = std::round(m.ty);
+      setScaledSource(cr, it->second.surface, m,
+                      shiftOnly ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+      cairo_rectangle(cr, foot.x, foot.y, foot.w, foot.h);
+      cairo_fill(cr);
+      return true;
+    });
     cairo_restore(cr);
   }
 
@@ -666,15 +686,8 @@ struct TileAccess {
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, device.x, device.y, device.w, device.h);
     cairo_clip(cr);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(b.surface());
-    Matrix m = toDevice.inverted();
-    cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-    cairo_pattern_set_matrix(p, &cm);
-    cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    cairo_set_source(cr, p);
+    setScaledSource(cr, b.surface(), toDevice.inverted(), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
-    cairo_pattern_destroy(p);
     cairo_restore(cr);
   }
 
@@ -740,28 +753,28 @@ struct TileAccess {
                       const Rect& ts, const std::function<bool(const Rect&)>& mayWait) {
     std::vector<std::pair<int, int>> missing, changed;
     Rect changedBox;
-    for (int j = int(std::floor(ts.y / kTile)); j * kTile < ts.bottom(); ++j)
-      for (int i = int(std::floor(ts.x / kTile)); i * kTile < ts.right(); ++i) {
-        auto it = t.current.tiles.find({i, j});
-        if (it != t.current.tiles.end()) {
-          Tile& tile = it->second;
-          tile.lastUsed = g_pass;
-          if (tile.dirty) {
-            changed.push_back({i, j});
-            changedBox = changedBox.unite(*tile.dirty);
-          }
-          continue;
+    eachTile(ts, [&](int i, int j) {
+      auto it = t.current.tiles.find({i, j});
+      if (it != t.current.tiles.end()) {
+        Tile& tile = it->second;
+        tile.lastUsed = g_pass;
+        if (tile.dirty) {
+          changed.push_back({i, j});
+          changedBox = changedBox.unite(*tile.dirty);
         }
-        Rect shown = tileRect(i, j).intersect(ts);
-        shown.x += t.origin.x;
-        shown.y += t.origin.y;
-        if (g_tileBudget < double(kTile) * kTile && mayWait(shown)) {
-          t.wanted.insert({i, j});
-          continue;
-        }
-        g_tileBudget -= double(kTile) * kTile;
-        missing.push_back({i, j});
+        return true;
       }
+      Rect shown = tileRect(i, j).intersect(ts);
+      shown.x += t.origin.x;
+      shown.y += t.origin.y;
+      if (g_tileBudget < double(kTile) * kTile && mayWait(shown)) {
+        t.wanted.insert({i, j});
+        return true;
+      }
+      g_tileBudget -= double(kTile) * kTile;
+      missing.push_back({i, j});
+      return true;
+    });
     if (!redraw(t, o, dev, q, changed, changedBox)) return false;
     // The missing tiles as rectangles of whole rows of them: an L of tiles that a pan uncovers
     // is two drawings, not one of the whole box around it.
@@ -864,27 +877,27 @@ struct TileAccess {
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    for (int j = int(std::floor(ts.y / kTile)); j * kTile < ts.bottom(); ++j)
-      for (int i = int(std::floor(ts.x / kTile)); i * kTile < ts.right(); ++i) {
-        Rect tileDev = tileRect(i, j);
-        tileDev.x += t.origin.x;
-        tileDev.y += t.origin.y;
-        Rect shown = tileDev.intersect(area);
-        if (shown.empty()) continue;
-        auto it = t.current.tiles.find({i, j});
-        if (it == t.current.tiles.end()) {
-          if (fallback && !previousCovers(t, dev, shown))
-            paintFallback(cr, *fallback, dev * t.fallbackToLocal, shown);
-          paintPrevious(cr, t, dev, shown);
-          continue;
-        }
-        cairo_set_source_surface(cr, it->second.surface, tileDev.x, tileDev.y);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-        cairo_rectangle(cr, shown.x, shown.y, shown.w, shown.h);
-        cairo_fill(cr);
-        // A tile that stood in from elsewhere is shown whole in the next pass.
-        if (t.wanted.erase({i, j})) t.repaint.insert({i, j});
+    eachTile(ts, [&](int i, int j) {
+      Rect tileDev = tileRect(i, j);
+      tileDev.x += t.origin.x;
+      tileDev.y += t.origin.y;
+      Rect shown = tileDev.intersect(area);
+      if (shown.empty()) return true;
+      auto it = t.current.tiles.find({i, j});
+      if (it == t.current.tiles.end()) {
+        if (fallback && !previousCovers(t, dev, shown))
+          paintFallback(cr, *fallback, dev * t.fallbackToLocal, shown);
+        paintPrevious(cr, t, dev, shown);
+        return true;
       }
+      cairo_set_source_surface(cr, it->second.surface, tileDev.x, tileDev.y);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      cairo_rectangle(cr, shown.x, shown.y, shown.w, shown.h);
+      cairo_fill(cr);
+      // A tile that stood in from elsewhere is shown whole in the next pass.
+      if (t.wanted.erase({i, j})) t.repaint.insert({i, j});
+      return true;
+    });
     cairo_restore(cr);
     if (t.wanted.empty()) t.previous.clear();
     trim(t);
@@ -970,8 +983,7 @@ struct TileAccess {
       bool quiet;
       void visit(const DisplayObject& n, const Matrix& parentDev) {
         if (n.tileStandIn_) return;
-        bool visibilityOnly = n.selfDirty_ && !n.drawingChanged_ && n.everDrawn_;
-        bool content = n.drawingChanged_ || !n.everDrawn_ || (visibilityOnly && !quiet);
+        bool content = changesTiles(n, !quiet);
         Matrix d = parentDev * n.matrix();
         if (content) {
           if (n.everDrawn_) invalidate(t, dev, n.drawnBounds_, n.changedAt_);
@@ -1137,8 +1149,7 @@ struct RendererAccess {
     if (in.tiles && o.tileStandIn_) {
       in.tiles = nullptr;
     } else if (in.tiles) {
-      bool visibilityOnly = o.selfDirty_ && !o.drawingChanged_ && o.everDrawn_;
-      touchesTiles = o.drawingChanged_ || !o.everDrawn_ || (visibilityOnly && in.visibilityCounts);
+      touchesTiles = TileAccess::changesTiles(o, in.visibilityCounts);
       if (touchesTiles && o.everDrawn_)
         TileAccess::invalidate(*in.tiles, in.dev, o.drawnBounds_, o.changedAt_);
       if (area && !touchesTiles)
@@ -1477,15 +1488,16 @@ bool Renderer::drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
   cairo_t* cr = cairo_create(tmp);
   Rect ts{need.x - t.origin.x, need.y - t.origin.y, need.w, need.h};
   bool ok = TileAccess::prepare(t, o, dev, g_quality, ts, [](const Rect&) { return false; });
-  for (int j = int(std::floor(ts.y / kTile)); ok && j * kTile < ts.bottom(); ++j)
-    for (int i = int(std::floor(ts.x / kTile)); ok && i * kTile < ts.right(); ++i) {
+  if (ok)
+    eachTile(ts, [&](int i, int j) {
       auto it = t.current.tiles.find({i, j});
-      if (it == t.current.tiles.end()) continue;
+      if (it == t.current.tiles.end()) return true;
       cairo_set_source_surface(cr, it->second.surface, t.origin.x + double(i) * kTile,
                                t.origin.y + double(j) * kTile);
       cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
       cairo_paint(cr);
-    }
+      return true;
+    });
   if (!ok) {
     t.unsafe = true;
     TileAccess::forget(t);
@@ -1519,14 +1531,8 @@ bool Renderer::drawFromTiles(const DisplayObject& tiled, _cairo_surface* target,
   } else if (!copy) {
     filter = CAIRO_FILTER_GOOD;
   }
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(tmp);
-  cairo_matrix_t cm{m.a, m.b, m.c, m.d, m.tx, m.ty};
-  cairo_pattern_set_matrix(p, &cm);
-  cairo_pattern_set_filter(p, filter);
-  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-  cairo_set_source(tc, p);
+  setScaledSource(tc, tmp, m, filter);
   cairo_paint(tc);
-  cairo_pattern_destroy(p);
   cairo_destroy(tc);
   cairo_surface_destroy(tmp);
   cairo_surface_flush(target);

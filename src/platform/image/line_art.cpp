@@ -23,6 +23,35 @@ namespace {
 
 size_t idx(int x, int y, int w) { return size_t(y) * size_t(w) + size_t(x); }
 
+// Gives each 4-connected run of cells that `open` lets in and that has no id yet an id of its
+// own, counting on from `count`.
+template <class Open>
+void labelRuns(int w, int h, std::vector<int32_t>& ids, int& count, Open open) {
+  std::vector<size_t> stack;
+  for (size_t start = 0; start < ids.size(); ++start) {
+    if (ids[start] || !open(start)) continue;
+    int id = ++count;
+    ids[start] = id;
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      size_t p = stack.back();
+      stack.pop_back();
+      int px = int(p % size_t(w)), py = int(p / size_t(w));
+      auto visit = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        size_t q = idx(x, y, w);
+        if (ids[q] || !open(q)) return;
+        ids[q] = id;
+        stack.push_back(q);
+      };
+      visit(px - 1, py);
+      visit(px + 1, py);
+      visit(px, py - 1);
+      visit(px, py + 1);
+    }
+  }
+}
+
 // Squared Euclidean distance from every pixel to the nearest pixel where `feature` holds
 // (two passes of the lower envelope of parabolas, one per axis; exact).
 std::vector<float> distanceSquared(const Mask& feature) {
@@ -251,29 +280,7 @@ Labels floodFillLabels(const Mask& ink) {
   out.height = ink.height;
   const int w = ink.width, h = ink.height;
   out.ids.assign(size_t(w) * size_t(h), 0);
-  std::vector<size_t> stack;
-  for (size_t start = 0; start < out.ids.size(); ++start) {
-    if (ink.bits[start] || out.ids[start]) continue;
-    int id = ++out.count;
-    out.ids[start] = id;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      size_t p = stack.back();
-      stack.pop_back();
-      int px = int(p % size_t(w)), py = int(p / size_t(w));
-      auto visit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        size_t q = idx(x, y, w);
-        if (ink.bits[q] || out.ids[q]) return;
-        out.ids[q] = id;
-        stack.push_back(q);
-      };
-      visit(px - 1, py);
-      visit(px + 1, py);
-      visit(px, py - 1);
-      visit(px, py + 1);
-    }
-  }
+  labelRuns(w, h, out.ids, out.count, [&](size_t q) { return !ink.bits[q]; });
   return out;
 }
 
@@ -315,30 +322,8 @@ RegionResult findRegions(const Mask& ink, const RegionOptions& opt, const Budget
   // Cores: paper further than g from every line. A gap narrower than 2g has no core, so the
   // areas on its two sides start apart.
   const float g2 = float(g * g);
-  std::vector<size_t> stack;
   int count = 0;
-  for (size_t start = 0; start < n; ++start) {
-    if (ids[start] || dist[start] <= g2) continue;
-    int id = ++count;
-    ids[start] = id;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      size_t p = stack.back();
-      stack.pop_back();
-      int px = int(p % size_t(w)), py = int(p / size_t(w));
-      auto visit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        size_t q = idx(x, y, w);
-        if (ids[q] || dist[q] <= g2) return;
-        ids[q] = id;
-        stack.push_back(q);
-      };
-      visit(px - 1, py);
-      visit(px + 1, py);
-      visit(px, py - 1);
-      visit(px, py + 1);
-    }
-  }
+  labelRuns(w, h, ids, count, [&](size_t q) { return dist[q] > g2; });
   if (budget.spent()) {
     res.error = "the analysis ran out of time";
     return res;
@@ -381,28 +366,7 @@ RegionResult findRegions(const Mask& ink, const RegionOptions& opt, const Budget
 
   // Paper that no core reached: areas narrower than 2g everywhere (a thin band between two
   // lines). Each is an area of its own.
-  for (size_t start = 0; start < n; ++start) {
-    if (ids[start] || ink.bits[start]) continue;
-    int id = ++count;
-    ids[start] = id;
-    stack.assign(1, start);
-    while (!stack.empty()) {
-      size_t p = stack.back();
-      stack.pop_back();
-      int px = int(p % size_t(w)), py = int(p / size_t(w));
-      auto visit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        size_t q = idx(x, y, w);
-        if (ids[q] || ink.bits[q]) return;
-        ids[q] = id;
-        stack.push_back(q);
-      };
-      visit(px - 1, py);
-      visit(px + 1, py);
-      visit(px, py - 1);
-      visit(px, py + 1);
-    }
-  }
+  labelRuns(w, h, ids, count, [&](size_t q) { return !ink.bits[q]; });
   if (budget.spent()) {
     res.error = "the analysis ran out of time";
     return res;
